@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Text files as the tool reads them: the platform's default encoding, and
+// LF, CR LF and CR all end a line.
+
+// The lines of `text`, each without its line end. A last line without a line
+// end is kept; a text that ends with a line end yields no empty last line.
+QStringList split_text_lines(const QString& text);
+
+// Reads the whole file. Returns false (and leaves `lines` empty) when it cannot
+// be opened for reading; `error` then says why.
+bool read_text_lines(const QString& path, QStringList& lines, QString* error = nullptr);
+
+// Decodes file bytes as the platform's default encoding would.
+QString decode_text(const QByteArray& bytes);
+
+// Encodes text for writing with the platform's line end ("\n" becomes "\r\n"
+// on Windows).
+QByteArray encode_text(const QString& text);
+
+// One row split by the reading rule: at every ":", each field with the blanks
+// at both ends stripped.
+QStringList split_fields(const QString& line);
+
+// `name` with every leading and trailing "*" removed.
+QString strip_clone_mark(const QString& name);
+
+// The last component of a path, as messages name a file.
+QString file_name_of(const QString& path);

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "device/frames.h"
+#include "device/serial_link.h"
+#include "scripted_pty.h"
+
+namespace {
+
+QByteArray hex(const char* h) {
+    return QByteArray::fromHex(h);
+}
+
+std::unique_ptr<SerialLink> open_fast(const ScriptedPty& pty, int timeout_ms = 200) {
+    PortSettings s;
+    s.read_timeout_ms = timeout_ms;
+    return open_serial_link(pty.path(), s);
+}
+
+const QByteArray kPing = hex("fe00210120");
+
+}  // namespace
+
+TEST(Frames, PingRequestBytesAndFcs) {
+    EXPECT_EQ(request_finish(request_start(0x00, 0x21, 0x01)), kPing);
+    EXPECT_EQ(fcs_calc("0261010500"), 0x67);
+    EXPECT_EQ(fcs_calc("0561"), 0x64);
+    EXPECT_EQ(fcs_calc(""), 0);
+    EXPECT_EQ(frame_append(QByteArray(), "0021"), hex("2100"));
+    EXPECT_EQ(frame_append(QByteArray(), "ABCD"), hex("cdab"));
+}
+
+TEST(Frames, ReplyChecks) {
+    EXPECT_TRUE(reply_fcs_ok("026101050067"));
+    EXPECT_FALSE(reply_fcs_ok("026101050066"));
+    EXPECT_FALSE(reply_fcs_ok("056113"));  // stopped short: last byte taken as FCS
+    EXPECT_FALSE(reply_fcs_ok("0561"));    // too short to check
+    EXPECT_FALSE(reply_fcs_ok(""));
+    EXPECT_EQ(reply_status("026101050067"), "05");
+    EXPECT_EQ(reply_code("026101050067"), "610105");
+}
+
+TEST(Frames, ReadResponseOverPty) {
+    ScriptedPty pty;
+    auto port = open_fast(pty);
+    struct Case {
+        const char* name;
+        const char* input;
+        const char* expected;
+    };
+    // Each case answers a ping (reply CMD0 0x61, CMD1 0x01).
+    const Case cases[] = {
+        {"plain reply", "fe0261010500" "67", "026101050067"},
+        {"stray byte before the reply", "00fe026101050067", "026101050067"},
+        {"unsolicited frame before the reply", "fe014580" "00" "c4" "fe026101050067",
+         "026101050067"},
+        {"late reply to another request first", "fe036108000000" "6a" "fe026101050067",
+         "026101050067"},
+        {"lone SOF", "fe", ""},
+        {"silence", "", ""},
+        {"reply stops short", "fe056101", "056101"},
+        {"someone else's frame stops short", "fe056113", ""},
+    };
+    for (const Case& c : cases) {
+        port->flush();
+        pty.send(hex(c.input));
+        send_request(*port, kPing);
+        EXPECT_EQ(read_response(*port, kPing), QString::fromLatin1(c.expected)) << c.name;
+        EXPECT_EQ(pty.received(kPing.size()), kPing) << c.name;
+    }
+}
+
+TEST(Frames, TwoFramesWaitingAreReadInTurn) {
+    ScriptedPty pty;
+    auto port = open_fast(pty);
+    pty.send(hex("fe0261010500" "67" "fe0161010061"));
+    EXPECT_EQ(read_response(*port, kPing), "026101050067");
+    EXPECT_EQ(read_response(*port, kPing), "0161010061");
+    EXPECT_EQ(read_response(*port, kPing), "");
+}

@@ -1,0 +1,63 @@
+#include "scripted_pty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+ScriptedPty::ScriptedPty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    path_ = QString::fromLocal8Bit(ptsname(master_));
+    // Holding the terminal end open keeps the master readable between the
+    // tool's opens and closes; raw mode keeps the bytes as they are.
+    keep_slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+    termios t{};
+    tcgetattr(keep_slave_, &t);
+    cfmakeraw(&t);
+    tcsetattr(keep_slave_, TCSANOW, &t);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+ScriptedPty::~ScriptedPty() {
+    if (keep_slave_ >= 0) {
+        ::close(keep_slave_);
+    }
+    if (master_ >= 0) {
+        ::close(master_);
+    }
+}
+
+void ScriptedPty::send(const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            throw std::runtime_error("pty write failed");
+        }
+        done += n;
+    }
+}
+
+QByteArray ScriptedPty::received(int min_bytes, int wait_ms) {
+    QByteArray out;
+    int waited = 0;
+    for (;;) {
+        char buf[512];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, n);
+            continue;
+        }
+        if (out.size() >= min_bytes || waited >= wait_ms) {
+            return out;
+        }
+        pollfd p{master_, POLLIN, 0};
+        poll(&p, 1, 10);
+        waited += 10;
+    }
+}
