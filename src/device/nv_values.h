@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Helpers shared by the OSAL and multi-page item commands: reading id and
+// length texts, turning value texts into the bytes a request carries and a
+// read reply's value back into text.
+//
+// Values are shown most significant byte first and travel in the device's
+// order, so both directions reverse the byte order.
+
+// True when every character of `text` is a hex digit (an empty text is).
+bool is_hex_digits(const QString& text);
+
+// Reads a hex number written as "0x" (or "0X") and hex digits, or as bare
+// hex digits; leading zeros are allowed. Returns "" and sets `value` when it
+// is a number no larger than `max`; otherwise a short problem text that names
+// the field by `what`: "{what} is not hex digits" or "{what} is beyond 0x..".
+QString read_hex_field(const QString& what, const QString& text, unsigned max, unsigned& value);
+
+// Checks a value text: "" when it is hex digits of an even count, otherwise
+// "value is not hex digits" or "value has an odd number of hex digits".
+QString value_text_problem(const QString& value);
+
+// The bytes of a checked value text in the device's order: the last pair of
+// hex digits first. "0a1b" gives the bytes 1B 0A.
+QByteArray value_to_device_bytes(const QString& value);
+
+// Reverses the pairs of a hex text, last pair first: "0a0b0c" gives
+// "0c0b0a". A trailing odd digit is dropped.
+QString reverse_hex_pairs(const QString& hex);
+
+// A 16-bit number as the four hex digits frame_append takes.
+QString hex4(unsigned value);
+
+// The usable parts of a read reply whose status was "00".
+struct ReadReply {
+    bool ok = false;  // frame check passed and the length byte is present
+    QString length;   // the reply's length byte, two lower-case hex digits
+    QString value;    // the value as received (device order), possibly short
+};
+
+// Splits off the received FCS, takes the length byte (characters 8-9) and
+// the value (the next twice-the-length-byte characters, or fewer when the
+// text ends earlier) and checks the frame. A reply that ends before its
+// length byte fails.
+ReadReply take_read_reply(const QString& reply);
+
+// The first DATA byte of a length query's reply, or "0" when there is no
+// usable reply: none, one that fails its frame check, or one without DATA.
+QString take_length_reply(const QString& reply);
