@@ -1,0 +1,474 @@
+// tessarel-sim: a simulated coordinator on a pseudo-terminal (see --help).
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "announce.h"
+#include "coordinator.h"
+#include "frame_codec.h"
+#include "nv_memory.h"
+#include "options.h"
+
+namespace sim {
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+// 115200 baud, 8N1: ten bit times per byte.
+constexpr nanoseconds kByteTime{1'000'000'000LL * 10 / 115200};
+// How long the last answer may wait for the tool to read it before a hang-up.
+constexpr milliseconds kHangupDrain{2000};
+
+int g_signal_pipe[2] = {-1, -1};
+
+extern "C" void on_signal(int sig) {
+    const int saved = errno;
+    const unsigned char b = static_cast<unsigned char>(sig);
+    [[maybe_unused]] const ssize_t n = write(g_signal_pipe[1], &b, 1);
+    errno = saved;
+}
+
+bool install_signals(std::string& error) {
+    if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGUSR1}) {
+        sigaction(sig, &sa, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+struct Pending {
+    Clock::time_point due;
+    std::uint64_t seq = 0;
+    Bytes bytes;
+    bool answer = false;  // counts towards --hangup-after
+};
+
+Bytes with_status(const Bytes& frame, std::uint8_t status, bool read) {
+    Bytes data(frame.begin() + 4, frame.end() - 1);
+    if (data.empty()) {
+        data.push_back(status);
+    }
+    data[0] = status;
+    if (read && status != 0x00) {
+        data.resize(1);
+    } else if (read && data.size() == 1) {
+        data.push_back(0x00);  // a success without a value: length 0
+    }
+    return make_frame(frame[2], frame[3], data);
+}
+
+class Simulator {
+  public:
+    Simulator(Options options, NvMemory memory)
+        : o_(std::move(options)), coordinator_(std::move(memory)) {}
+
+    ~Simulator() {
+        announcement_.withdraw();
+        if (trace_ != nullptr) {
+            std::fclose(trace_);
+        }
+        close_terminal();
+    }
+
+    int run() {
+        std::string error;
+        if (!o_.trace.empty()) {
+            trace_ = std::fopen(o_.trace.c_str(), "a");
+            if (trace_ == nullptr) {
+                return fail(o_.trace + ": " + std::strerror(errno));
+            }
+        }
+        if (!open_terminal(error) || !announcement_.announce(o_.name, pts_path_, error)) {
+            return fail(error);
+        }
+        std::printf("ready %s\n", pts_path_.c_str());
+        std::fflush(stdout);
+        loop();
+        save_memory(false);
+        announcement_.withdraw();
+        close_terminal();
+        return 0;
+    }
+
+  private:
+    static int fail(const std::string& message) {
+        std::fprintf(stderr, "tessarel-sim: %s\n", message.c_str());
+        return 1;
+    }
+
+    bool open_terminal(std::string& error) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+            error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+            return false;
+        }
+        const char* name = ptsname(master_);
+        if (name == nullptr) {
+            error = "ptsname failed";
+            return false;
+        }
+        pts_path_ = name;
+        // Holding the terminal end ourselves keeps the master from seeing a
+        // hang-up each time the tool closes the port.
+        slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave_ < 0) {
+            error = pts_path_ + ": " + std::strerror(errno);
+            return false;
+        }
+        termios t{};
+        if (tcgetattr(slave_, &t) != 0) {
+            error = pts_path_ + ": " + std::strerror(errno);
+            return false;
+        }
+        cfmakeraw(&t);
+        cfsetispeed(&t, B115200);
+        cfsetospeed(&t, B115200);
+        tcsetattr(slave_, TCSANOW, &t);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        return true;
+    }
+
+    void close_terminal() {
+        if (slave_ >= 0) {
+            close(slave_);
+            slave_ = -1;
+        }
+        if (master_ >= 0) {
+            close(master_);
+            master_ = -1;
+        }
+    }
+
+    void save_memory(bool on_request) {
+        if (o_.save.empty()) {
+            if (on_request) {
+                std::fprintf(stderr, "tessarel-sim: no --save file to save to\n");
+                std::printf("save-failed\n");
+                std::fflush(stdout);
+            }
+            return;
+        }
+        std::string error;
+        const bool ok = save_image(o_.save, coordinator_.memory(), error);
+        if (!ok) {
+            std::fprintf(stderr, "tessarel-sim: cannot save: %s\n", error.c_str());
+        }
+        if (on_request) {
+            std::printf(ok ? "saved\n" : "save-failed\n");
+            std::fflush(stdout);
+        }
+    }
+
+    void loop() {
+        for (;;) {
+            const Clock::time_point now = Clock::now();
+            if (!hanging_up_) {
+                for (const Frame& f : reader_.take(now)) {
+                    on_request(f, now);
+                }
+                pump_output(now);
+            }
+            if (hanging_up_ && (drained() || now >= hangup_deadline_)) {
+                return;
+            }
+
+            pollfd fds[2] = {{g_signal_pipe[0], POLLIN, 0}, {master_, 0, 0}};
+            if (!hanging_up_) {
+                fds[1].events = POLLIN | (blocked_ ? POLLOUT : 0);
+            }
+            const int timeout = poll_timeout(now);
+            if (poll(fds, 2, timeout) < 0 && errno != EINTR) {
+                std::fprintf(stderr, "tessarel-sim: poll: %s\n", std::strerror(errno));
+                return;
+            }
+            if ((fds[0].revents & POLLIN) != 0 && !handle_signals()) {
+                return;
+            }
+            if ((fds[1].revents & POLLOUT) != 0) {
+                blocked_ = false;
+            }
+            if ((fds[1].revents & POLLIN) != 0) {
+                std::uint8_t buf[4096];
+                const ssize_t n = read(master_, buf, sizeof buf);
+                if (n > 0) {
+                    reader_.feed(buf, static_cast<std::size_t>(n), Clock::now());
+                }
+            }
+        }
+    }
+
+    // False when the simulator is to stop.
+    bool handle_signals() {
+        unsigned char sigs[64];
+        const ssize_t n = read(g_signal_pipe[0], sigs, sizeof sigs);
+        bool keep_running = true;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (sigs[i] == SIGUSR1) {
+                save_memory(true);
+            } else {
+                keep_running = false;
+            }
+        }
+        return keep_running;
+    }
+
+    int poll_timeout(Clock::time_point now) const {
+        if (hanging_up_) {
+            return 5;
+        }
+        std::optional<Clock::time_point> wake;
+        auto consider = [&wake](Clock::time_point t) {
+            if (!wake || t < *wake) {
+                wake = t;
+            }
+        };
+        Clock::time_point stale;
+        if (reader_.stale_deadline(stale)) {
+            consider(stale);
+        }
+        if (!blocked_) {
+            if (out_pos_ < out_.size()) {
+                consider(o_.pace ? next_byte_at_ : now);
+            } else if (!queue_.empty()) {
+                consider(queue_.front().due);
+            }
+        }
+        if (!wake) {
+            return -1;
+        }
+        if (*wake <= now) {
+            return 0;
+        }
+        // Round up so that the wake-up is never early.
+        return static_cast<int>(
+            std::min<long long>(duration_cast<milliseconds>(*wake - now).count() + 1, 60000));
+    }
+
+    void trace(const Frame& f) {
+        if (trace_ != nullptr) {
+            std::fprintf(trace_, "%s\n", to_hex(f.raw).c_str());
+            std::fflush(trace_);
+        }
+    }
+
+    void on_request(const Frame& f, Clock::time_point now) {
+        trace(f);
+        bool silent = false;
+        bool bad_fcs = false;
+        std::optional<int> status;
+        std::optional<int> late;
+        std::optional<int> short_to;
+        Bytes before;
+        for (const Fault& fault : o_.faults) {
+            if (!fault.selector.matches(f)) {
+                continue;
+            }
+            switch (fault.kind) {
+                case FaultKind::Silent:
+                    silent = true;
+                    break;
+                case FaultKind::BadFcs:
+                    bad_fcs = true;
+                    break;
+                case FaultKind::Status:
+                    status = status.value_or(fault.number);
+                    break;
+                case FaultKind::Late:
+                    late = late.value_or(fault.number);
+                    break;
+                case FaultKind::Short:
+                    short_to = short_to.value_or(fault.number);
+                    break;
+                case FaultKind::Noise:
+                    before.insert(before.end(), fault.bytes.begin(), fault.bytes.end());
+                    break;
+                case FaultKind::Unsolicited: {
+                    const Bytes frame =
+                        make_frame(fault.bytes[0], fault.bytes[1],
+                                   Bytes(fault.bytes.begin() + 2, fault.bytes.end()));
+                    before.insert(before.end(), frame.begin(), frame.end());
+                    break;
+                }
+            }
+        }
+        const bool carry_out = !silent && (!status || *status == 0x00);
+        const Answer a = coordinator_.handle(f, carry_out);
+
+        const Clock::time_point start = std::max(now, busy_until_);
+        const Clock::time_point due =
+            start + milliseconds(o_.latency_ms) + a.busy + milliseconds(late.value_or(0));
+        busy_until_ = due;
+
+        Bytes out = before;
+        bool answer = false;
+        if (a.reply && !silent) {
+            Bytes reply = *a.reply;
+            if (status) {
+                reply =
+                    with_status(reply, static_cast<std::uint8_t>(*status), Coordinator::is_read(f));
+            }
+            if (bad_fcs) {
+                reply.back() ^= 0xFF;
+            }
+            if (short_to && static_cast<std::size_t>(*short_to) < reply.size()) {
+                reply.resize(static_cast<std::size_t>(*short_to));
+            }
+            out.insert(out.end(), reply.begin(), reply.end());
+            answer = true;
+        }
+        if (!out.empty() || answer) {
+            enqueue(due, std::move(out), answer);
+        }
+        if (!silent) {
+            for (const LaterFrame& later : a.later) {
+                enqueue(due + later.after, later.frame, false);
+            }
+        }
+    }
+
+    void enqueue(Clock::time_point due, Bytes bytes, bool answer) {
+        Pending p{due, seq_++, std::move(bytes), answer};
+        const auto at =
+            std::upper_bound(queue_.begin(), queue_.end(), p,
+                             [](const Pending& a, const Pending& b) { return a.due < b.due; });
+        queue_.insert(at, std::move(p));
+    }
+
+    void pump_output(Clock::time_point now) {
+        while (!blocked_) {
+            if (out_pos_ >= out_.size()) {
+                if (queue_.empty() || queue_.front().due > now) {
+                    return;
+                }
+                out_ = std::move(queue_.front().bytes);
+                out_answer_ = queue_.front().answer;
+                queue_.erase(queue_.begin());
+                out_pos_ = 0;
+                if (o_.pace && next_byte_at_ < now) {
+                    next_byte_at_ = now;  // the line was idle
+                }
+                if (out_.empty()) {
+                    finished_one();
+                    continue;
+                }
+            }
+            std::size_t want = out_.size() - out_pos_;
+            if (o_.pace) {
+                if (next_byte_at_ > now) {
+                    return;
+                }
+                const auto slots = static_cast<std::size_t>((now - next_byte_at_) / kByteTime) + 1;
+                want = std::min(want, slots);
+            }
+            const ssize_t n = write(master_, out_.data() + out_pos_, want);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    blocked_ = true;
+                    return;
+                }
+                if (errno == EINTR) {
+                    continue;
+                }
+                out_pos_ = out_.size();  // the terminal failed: this output is lost
+            } else {
+                out_pos_ += static_cast<std::size_t>(n);
+                if (o_.pace) {
+                    next_byte_at_ += kByteTime * n;
+                }
+            }
+            if (out_pos_ >= out_.size()) {
+                finished_one();
+                if (hanging_up_) {
+                    return;
+                }
+            }
+        }
+    }
+
+    void finished_one() {
+        if (!out_answer_) {
+            return;
+        }
+        out_answer_ = false;
+        ++answers_sent_;
+        if (o_.hangup_after > 0 && answers_sent_ >= o_.hangup_after) {
+            hanging_up_ = true;
+            hangup_deadline_ = Clock::now() + kHangupDrain;
+        }
+    }
+
+    // True once the tool has read everything sent to the terminal.
+    bool drained() const {
+        int waiting = 0;
+        return ioctl(slave_, FIONREAD, &waiting) != 0 || waiting == 0;
+    }
+
+    Options o_;
+    Coordinator coordinator_;
+    Announcement announcement_;
+    FrameReader reader_;
+    std::string pts_path_;
+    int master_ = -1;
+    int slave_ = -1;
+    FILE* trace_ = nullptr;
+
+    std::vector<Pending> queue_;
+    std::uint64_t seq_ = 0;
+    Bytes out_;
+    std::size_t out_pos_ = 0;
+    bool out_answer_ = false;
+    bool blocked_ = false;
+    Clock::time_point busy_until_{};
+    Clock::time_point next_byte_at_{};
+
+    int answers_sent_ = 0;
+    bool hanging_up_ = false;
+    Clock::time_point hangup_deadline_{};
+};
+
+}  // namespace
+}  // namespace sim
+
+int main(int argc, char** argv) {
+    using namespace sim;
+    Options options;
+    std::string error;
+    if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "tessarel-sim: %s\nTry tessarel-sim --help.\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    NvMemory memory;
+    if (!options.image.empty() && !load_image(options.image, memory, error)) {
+        std::fprintf(stderr, "tessarel-sim: %s\n", error.c_str());
+        return 1;
+    }
+    if (!install_signals(error)) {
+        std::fprintf(stderr, "tessarel-sim: %s\n", error.c_str());
+        return 1;
+    }
+    Simulator simulator(std::move(options), std::move(memory));
+    return simulator.run();
+}

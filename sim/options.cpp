@@ -1,0 +1,256 @@
+#include "options.h"
+
+#include <cstdlib>
+
+namespace sim {
+
+namespace {
+
+bool parse_hex_exact(const std::string& text, std::size_t digits, unsigned& value) {
+    if (text.size() != digits) {
+        return false;
+    }
+    Bytes b;
+    if (!from_hex(text, b)) {
+        return false;
+    }
+    value = 0;
+    for (std::uint8_t x : b) {
+        value = value << 8 | x;
+    }
+    return true;
+}
+
+bool parse_selector(const std::string& text, Selector& sel) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = text.find('/', start);
+        parts.push_back(text.substr(start, slash - start));
+        if (slash == std::string::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    if (parts.size() > 3) {
+        return false;
+    }
+    unsigned cmd = 0;
+    if (!parse_hex_exact(parts[0], 4, cmd)) {
+        return false;
+    }
+    sel.cmd0 = static_cast<std::uint8_t>(cmd >> 8);
+    sel.cmd1 = static_cast<std::uint8_t>(cmd & 0xFF);
+    unsigned id = 0;
+    if (parts.size() > 1) {
+        if (!parse_hex_exact(parts[1], 4, id)) {
+            return false;
+        }
+        sel.item = static_cast<std::uint16_t>(id);
+    }
+    if (parts.size() > 2) {
+        if (!parse_hex_exact(parts[2], 4, id)) {
+            return false;
+        }
+        sel.sub = static_cast<std::uint16_t>(id);
+    }
+    return true;
+}
+
+bool parse_count(const std::string& text, int max, int& value) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::atoi(text.c_str());
+    return value <= max;
+}
+
+}  // namespace
+
+bool Selector::matches(const Frame& request) const {
+    if (request.cmd0 != cmd0 || request.cmd1 != cmd1) {
+        return false;
+    }
+    if (!item && !sub) {
+        return true;
+    }
+    std::size_t at;
+    bool has_sub;
+    if (request.cmd0 == 0x21 && (request.cmd1 == 0x13 || request.cmd1 == 0x08 ||
+                                 request.cmd1 == 0x09 || request.cmd1 == 0x07)) {
+        at = 0;
+        has_sub = false;
+    } else if (request.cmd0 == 0x21 &&
+               (request.cmd1 == 0x32 || request.cmd1 == 0x33 || request.cmd1 == 0x35)) {
+        at = 1;
+        has_sub = true;
+    } else {
+        return false;
+    }
+    const Bytes& d = request.data;
+    if (d.size() < at + 2) {
+        return false;
+    }
+    if (item && *item != (d[at] | d[at + 1] << 8)) {
+        return false;
+    }
+    if (sub) {
+        if (!has_sub || d.size() < at + 4 || *sub != (d[at + 2] | d[at + 3] << 8)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool valid_name(const std::string& name) {
+    if (name.empty() || name.size() > 64) {
+        return false;
+    }
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parse_options(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& opt = args[i];
+        if (opt == "--help" || opt == "-h") {
+            o.help = true;
+            return true;
+        }
+        if (opt == "--pace") {
+            o.pace = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = opt.rfind("--", 0) == 0 ? opt + " needs a value" : "unknown argument " + opt;
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (opt == "--name") {
+            if (!valid_name(value)) {
+                error = "--name: \"" + value + "\" must be 1 to 64 letters, digits, \"-\" or \"_\"";
+                return false;
+            }
+            o.name = value;
+        } else if (opt == "--image") {
+            o.image = value;
+        } else if (opt == "--save") {
+            o.save = value;
+        } else if (opt == "--trace") {
+            o.trace = value;
+        } else if (opt == "--hangup-after") {
+            if (!parse_count(value, 1000000, o.hangup_after) || o.hangup_after < 1) {
+                error = "--hangup-after: \"" + value + "\" is not a count of 1 or more";
+                return false;
+            }
+        } else if (opt == "--latency") {
+            if (!parse_count(value, 600000, o.latency_ms)) {
+                error = "--latency: \"" + value + "\" is not a number of milliseconds";
+                return false;
+            }
+        } else if (opt == "--silent" || opt == "--bad-fcs") {
+            Fault f;
+            f.kind = opt == "--silent" ? FaultKind::Silent : FaultKind::BadFcs;
+            if (!parse_selector(value, f.selector)) {
+                error = opt + ": \"" + value + "\" is not a selector (CMD0CMD1[/ITEM[/SUB]])";
+                return false;
+            }
+            o.faults.push_back(f);
+        } else if (opt == "--status" || opt == "--late" || opt == "--noise" ||
+                   opt == "--unsolicited" || opt == "--short") {
+            Fault f;
+            const std::size_t eq = value.find('=');
+            if (eq == std::string::npos || !parse_selector(value.substr(0, eq), f.selector)) {
+                error = opt + ": \"" + value + "\" is not SELECTOR=VALUE";
+                return false;
+            }
+            const std::string v = value.substr(eq + 1);
+            bool ok = true;
+            if (opt == "--status") {
+                f.kind = FaultKind::Status;
+                unsigned s = 0;
+                ok = parse_hex_exact(v, 2, s);
+                f.number = static_cast<int>(s);
+            } else if (opt == "--late") {
+                f.kind = FaultKind::Late;
+                ok = parse_count(v, 600000, f.number);
+            } else if (opt == "--short") {
+                f.kind = FaultKind::Short;
+                ok = parse_count(v, 300, f.number);
+            } else if (opt == "--noise") {
+                f.kind = FaultKind::Noise;
+                ok = from_hex(v, f.bytes) && !f.bytes.empty();
+            } else {
+                f.kind = FaultKind::Unsolicited;
+                ok = from_hex(v, f.bytes) && f.bytes.size() >= 2 && f.bytes.size() <= 257;
+            }
+            if (!ok) {
+                error = opt + ": bad value \"" + v + "\"";
+                return false;
+            }
+            o.faults.push_back(f);
+        } else {
+            error = "unknown option " + opt;
+            return false;
+        }
+    }
+    if (o.name.empty()) {
+        error = "--name is required";
+        return false;
+    }
+    return true;
+}
+
+std::string usage_text() {
+    return R"(Usage: tessarel-sim --name NAME [--image FILE] [--save FILE] [--trace FILE] [faults]
+
+A simulated coordinator on a pseudo-terminal. It announces itself as the
+link NAME in $XDG_RUNTIME_DIR/tessarel/coordinators/ (without XDG_RUNTIME_DIR:
+/tmp/tessarel-<uid>/coordinators/), prints "ready <terminal path>" and answers
+requests until SIGINT or SIGTERM. SIGUSR1 saves the memory to --save and
+prints "saved" on stdout.
+
+  --name NAME        letters, digits, "-" and "_"; the tool lists it as sim-NAME
+  --image FILE       start from this image (default: empty memory)
+  --save FILE        write the memory here at exit and on SIGUSR1
+  --trace FILE       append every received frame with a good FCS, as hex
+  --help             this text
+
+Faults (each may be given many times). SEL is CMD0CMD1 in hex, optionally
+followed by /ITEM and /SUB (four hex digits each): 2108, 2108/0021,
+2133/0004/0001.
+  --silent SEL       ignore the request: no reply, nothing carried out
+  --bad-fcs SEL      reply with a wrong FCS (the right one XOR 0xFF)
+  --status SEL=XX    reply with status XX (a read answered with a status other
+                     than 00 carries no value); a status other than 00 leaves
+                     the memory unchanged
+  --late SEL=MS      reply MS milliseconds later (the device is busy meanwhile)
+  --noise SEL=HEX    send these bytes before the reply
+  --unsolicited SEL=HEX
+                     send the frame CMD0 CMD1 DATA = HEX before the reply
+  --short SEL=N      send only the first N bytes of the reply frame
+  --hangup-after N   close the terminal and exit after N reply frames
+  --pace             send at the line rate of 115200 baud 8N1
+  --latency MS       the device takes MS milliseconds for each request
+
+Statuses: 00 success; 09 item created by item initialisation; 0A the item or
+entry does not exist; 0C offset and length do not fit the item or entry.
+Multi-page length queries are answered from the entry under the system id
+asked for, else from the same item and sub id under the lowest system id
+that has it; a missing item or entry has length 0.
+
+Image rows (DATA most significant byte first; "NV Region" header, blank
+lines and lines starting with "#" are skipped):
+  name : 0xITEM : 0xLEN : DATA                   OSAL item
+  name : 0xITEM : 0xSYS : 0xSUB : 0xLEN : DATA   multi-page entry
+)";
+}
+
+}  // namespace sim

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame_codec.h"
+
+namespace sim {
+
+// Chooses requests: CMD0CMD1, optionally "/ITEM" and "/SUB". Item and sub
+// ids are those the request names: OSAL commands carry the item id first,
+// multi-page commands after the system id. A selector with an item or sub id
+// never matches a request that has none.
+struct Selector {
+    std::uint8_t cmd0 = 0;
+    std::uint8_t cmd1 = 0;
+    std::optional<std::uint16_t> item;
+    std::optional<std::uint16_t> sub;
+
+    bool matches(const Frame& request) const;
+};
+
+enum class FaultKind { Silent, BadFcs, Status, Late, Noise, Unsolicited, Short };
+
+struct Fault {
+    FaultKind kind = FaultKind::Silent;
+    Selector selector;
+    int number = 0;  // status byte, milliseconds or byte count
+    Bytes bytes;     // noise bytes, or CMD0 CMD1 DATA of an unsolicited frame
+};
+
+struct Options {
+    std::string name;
+    std::string image;
+    std::string save;
+    std::string trace;
+    std::vector<Fault> faults;
+    int hangup_after = 0;  // 0: never
+    bool pace = false;
+    int latency_ms = 0;
+    bool help = false;
+};
+
+// False with `error` set when the command line is wrong.
+bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error);
+
+std::string usage_text();
+
+// Letters, digits, "-" and "_", 1 to 64 characters.
+bool valid_name(const std::string& name);
+
+}  // namespace sim
