@@ -1,0 +1,66 @@
+#include "ui/look.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+
+namespace {
+
+QFont helvetica(int points, bool bold) {
+    QFont f(QStringLiteral("Helvetica"), points);
+    f.setStyleHint(QFont::SansSerif);
+    f.setBold(bold);
+    return f;
+}
+
+QFont mac_small(bool emphasized) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    f.setBold(emphasized);
+    return f;
+}
+
+}  // namespace
+
+QFont title_font(Platform p) {
+    return p == Platform::MacOS ? mac_small(true) : helvetica(10, true);
+}
+
+QFont choice_font(Platform p) {
+    return p == Platform::MacOS ? mac_small(false) : helvetica(10, false);
+}
+
+QFont button_font(Platform p) {
+    return p == Platform::MacOS ? mac_small(false) : helvetica(10, true);
+}
+
+QFont entry_label_font(Platform p) {
+    return p == Platform::MacOS ? mac_small(false) : helvetica(9, false);
+}
+
+QFont small_font() {
+    return mac_small(false);
+}
+
+QFrame* make_panel(QWidget* parent, const QString& name, int border) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid black; }")
+                             .arg(name));
+    auto* layout = new QGridLayout(panel);
+    layout->setContentsMargins(border + 1, border + 1, border + 1, border + 1);
+    layout->setSpacing(0);
+    return panel;
+}
+
+int chars_wide(const QWidget* w, int chars) {
+    return QFontMetrics(w->font()).horizontalAdvance(QLatin1Char('0')) * chars;
+}
+
+int lines_tall(const QWidget* w, int lines) {
+    return QFontMetrics(w->font()).lineSpacing() * lines;
+}
