@@ -26,6 +26,9 @@ MainWindow::MainWindow(Services s) : services(std::move(s)) {
     grid->setContentsMargins(5, 5, 5, 5);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(10);
+    // Spare height goes to the port panel's row, spare width to the right.
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     setCentralWidget(central);
 }
 
@@ -124,8 +127,13 @@ void MainWindow::place_panel(QFrame*& member, QFrame* panel, int row, int column
         member->deleteLater();
     }
     member = panel;
-    grid->addWidget(panel, row, column, row_span, column_span, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(panel, row, column, row_span, column_span, Qt::AlignLeft | Qt::AlignTop);
     panel->show();
+    // The output log is wider than the panels above it; the Writing Settings
+    // panel stays in front of its right end.
+    if (fr_write != nullptr) {
+        fr_write->raise();
+    }
 }
 
 void MainWindow::radio_clicked(int value) {

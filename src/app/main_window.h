@@ -59,6 +59,8 @@ public:
     std::vector<std::pair<QLabel*, QLineEdit*>> value_entries() const;
 
     // Places a panel in the window's grid, replacing the one that stood there.
+    // The grid has three columns (choice and ports, Reading Settings, Writing
+    // Settings) and three rows (choice, ports, output).
     void place_panel(QFrame*& member, QFrame* panel, int row, int column, int row_span,
                      int column_span);
 

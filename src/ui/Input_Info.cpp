@@ -82,7 +82,7 @@ void input_settings(MainWindow& window, bool startup) {
     window.radio2 = add_choice(window, choice, group, 2, 2, QStringLiteral("Write to new ZC"));
     window.radio3 = add_choice(window, choice, group, 3, 3, QStringLiteral("Clone Content"));
     window.set_v(0);
-    window.place_panel(window.fr, choice, 0, 0, p == Platform::MacOS ? 3 : 4, 1);
+    window.place_panel(window.fr, choice, 0, 0, 1, 1);
 
     QFrame* ports = make_panel(window.central, QStringLiteral("fr_ports"));
     if (p == Platform::MacOS) {
@@ -91,7 +91,7 @@ void input_settings(MainWindow& window, bool startup) {
     static_cast<QGridLayout*>(ports->layout())->setSpacing(5);
     window.Lb1 = add_port_list(window, ports, 5, QStringLiteral("Read Port"));
     window.Lb2 = add_port_list(window, ports, 10, QStringLiteral("Write Port"));
-    window.place_panel(window.fr_ports, ports, p == Platform::MacOS ? 3 : 4, 0, 8, 1);
+    window.place_panel(window.fr_ports, ports, 1, 0, 1, 1);
 
     for (const QString& name : window.services.scan_ports()) {
         window.Lb1->insert_item(name);

@@ -55,7 +55,7 @@ void output_settings(MainWindow& window) {
     window.progress = bar;
     window.Lb3 = log;
     window.reset_progress();
-    window.place_panel(window.fr_output_main, panel, 12, 0, 6, 6);
+    window.place_panel(window.fr_output_main, panel, 2, 0, 1, 3);
 
     window.append_line(QStringLiteral("Welcome to Tessarel!"));
     window.append_line(QStringLiteral("Please select an Application then Port/s"));

@@ -58,5 +58,5 @@ void read_settings(MainWindow& window) {
         }
     }
     list->setEnabled(false);
-    window.place_panel(window.fr_read_main, panel, 0, 1, 12, 2);
+    window.place_panel(window.fr_read_main, panel, 0, 1, 2, 1);
 }

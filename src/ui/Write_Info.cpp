@@ -111,5 +111,5 @@ void write_settings(MainWindow& window) {
             w->setEnabled(false);
         }
     }
-    window.place_panel(window.fr_write, panel, 0, 4, 14, 2);
+    window.place_panel(window.fr_write, panel, 0, 2, 3, 1);
 }
