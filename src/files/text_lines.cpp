@@ -25,6 +25,28 @@ QStringList split_text_lines(const QString& text) {
     return lines;
 }
 
+QList<QByteArray> split_byte_lines(const QByteArray& bytes) {
+    QList<QByteArray> lines;
+    QByteArray current;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes.at(i);
+        if (c == '\r' || c == '\n') {
+            lines.append(current);
+            current.clear();
+            if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n') {
+                ++i;
+            }
+        } else {
+            current.append(c);
+        }
+    }
+    if (!current.isEmpty()) {
+        lines.append(current);
+    }
+    return lines;
+}
+
 QString decode_text(const QByteArray& bytes) {
     return QString::fromLocal8Bit(bytes);
 }

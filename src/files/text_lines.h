@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +11,11 @@
 // The lines of `text`, each without its line end. A last line without a line
 // end is kept; a text that ends with a line end yields no empty last line.
 QStringList split_text_lines(const QString& text);
+
+// The same split on the file's bytes, for rewriting lines exactly as they
+// were stored. Every encoding the platform uses for text files keeps CR and LF
+// as single bytes, so this yields one entry per line of split_text_lines.
+QList<QByteArray> split_byte_lines(const QByteArray& bytes);
 
 // Reads the whole file. Returns false (and leaves `lines` empty) when it cannot
 // be opened for reading; `error` then says why.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "files/global_vars.h"
+#include "memory_log.h"
+
+// The whole content of a file.
+inline QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+// A fresh folder for small fixture files, an output log that already holds a
+// line (so that clearing shows), and an empty multi-page keyword list.
+class TempFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        global_vars().nv_multi_page_key_words.clear();
+        log_.lines = QStringList{QStringLiteral("earlier line")};
+    }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    QString write(const QString& name, const QByteArray& bytes) const {
+        const QString p = path(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return p;
+    }
+
+    static QByteArray read(const QString& p) { return file_bytes(p); }
+
+    QTemporaryDir dir_;
+    MemoryLog log_;
+};
