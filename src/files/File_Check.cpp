@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <initializer_list>
 
 #include "app/output_log.h"
 #include "files/content_rows.h"
