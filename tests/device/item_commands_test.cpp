@@ -1,0 +1,480 @@
+// The seven item commands against the simulated coordinator: the bytes it
+// receives, and the rows and log lines each kind of reply gives.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "device/multi_page_commands.h"
+#include "device/osal_commands.h"
+#include "device/serial_link.h"
+#include "files/content_rows.h"
+#include "memory_log.h"
+#include "sim_fixture.h"
+
+namespace {
+
+QString repeated(const char* pair, int bytes) {
+    return QString::fromLatin1(pair).repeated(bytes);
+}
+
+// The device's memory at the start of every test. Values are shown most
+// significant byte first, as in the content file.
+QString image_text() {
+    QString t;
+    t += "nib        : 0x0021 : 0x74 : " + repeated("00", 0x73) + "5a\n";
+    t += "groups     : 0x0042 : 0x0142 : " + repeated("ff", 0x142) + "\n";
+    t += "pan        : 0x0003 : 0x03 : 0c0b0a\n";
+    t += "empty      : 0x0060 : 0x00 :\n";
+    t += "table      : 0x0004 : 0x01 : 0x0000 : 0x0a : 00112233445566778899\n";
+    t += "table      : 0x0004 : 0x01 : 0x0001 : 0x0a : 0a0b0c0d0e0f10111213\n";
+    t += "table      : 0x0004 : 0x01 : 0x0002 : 0x0a : a0a1a2a3a4a5a6a7a8a9\n";
+    t += "sparse     : 0x0005 : 0x01 : 0x0001 : 0x02 : beef\n";
+    t += "blank      : 0x0006 : 0x01 : 0x0000 : 0x00 :\n";
+    t += "second_sys : 0x0007 : 0x02 : 0x0000 : 0x02 : 1234\n";
+    return t;
+}
+
+QString image_path() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath("items.img");
+        QFile f(p);
+        if (!f.open(QIODevice::WriteOnly)) {
+            throw std::runtime_error("cannot write the test image");
+        }
+        f.write(image_text().toLatin1());
+        return p;
+    }();
+    return path;
+}
+
+// A simulated coordinator with the faults given, an open port with a short
+// read timeout, an output log and an empty content file.
+struct SimBench {
+    explicit SimBench(const QStringList& faults = {}) : sim("items", image_path(), faults) {
+        PortSettings s;
+        s.read_timeout_ms = 200;
+        port = open_serial_link(sim.pty_path(), s);
+        content.open(QIODevice::WriteOnly);
+    }
+    QString rows() const { return QString::fromLocal8Bit(content.data()); }
+
+    // The value the device holds for an item, or for an entry when `sub` is
+    // given, as its memory shows it ("" when it has none).
+    QString stored(const QString& item, const QString& sys = {}, const QString& sub = {}) const {
+        for (const QString& line : sim.memory().split('\n')) {
+            QStringList f = line.split(':');
+            for (QString& field : f) {
+                field = field.trimmed();
+            }
+            const bool entry = !sub.isEmpty();
+            if (f.size() == (entry ? 6 : 4) && f[1].compare(item, Qt::CaseInsensitive) == 0 &&
+                (!entry || (f[2].compare(sys, Qt::CaseInsensitive) == 0 &&
+                            f[3].compare(sub, Qt::CaseInsensitive) == 0))) {
+                return f.last();
+            }
+        }
+        return QString();
+    }
+
+    SimFixture sim;
+    std::unique_ptr<SerialLink> port;
+    MemoryLog log;
+    QBuffer content;
+};
+
+QString flag(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// One command run against a device with faults, and what it should give.
+struct ReplyCase {
+    const char* name;
+    QStringList faults;
+    std::function<QString(SimBench&)> run;
+    QString result;
+    QStringList lines;
+    QString rows;
+};
+
+void check_cases(const std::vector<ReplyCase>& cases) {
+    for (const ReplyCase& c : cases) {
+        SimBench b(c.faults);
+        EXPECT_EQ(c.run(b), c.result) << c.name;
+        EXPECT_EQ(b.log.lines, c.lines) << c.name;
+        EXPECT_EQ(b.rows(), c.rows) << c.name;
+    }
+}
+
+// Commands as the cases run them.
+QString read_pan(SimBench& b, bool clone = false) {
+    sys_osal_nv_read(b.log, *b.port, "pan", "0x0003", b.content, 6, clone);
+    return QString();
+}
+
+QString write_nib(SimBench& b) {
+    return flag(sys_osal_nv_write(b.log, *b.port, "nib", "0x0021", "0x02", "0a1b"));
+}
+
+QString init_nib(SimBench& b) {
+    return flag(sys_osal_nv_item_init(b.log, *b.port, "nib", "0x0021"));
+}
+
+QString read_table(SimBench& b, const char* item = "0x0004", const char* region = "table",
+                   bool clone = false) {
+    sys_nv_read(b.log, *b.port, region, item, "0x01", "0x0000", "0a", "3", b.content, 6, clone);
+    return QString();
+}
+
+QString update_table(SimBench& b, const char* sub = "0x0001") {
+    return flag(sys_nv_update(b.log, *b.port, "table", "0x0004", "0x01", sub, "0x02", "0a1b"));
+}
+
+QString table_row(int sub, const char* value, bool marked = false) {
+    return multi_page_row("table", 6, 0x0004, 0x01, sub, "0a", value, marked);
+}
+
+}  // namespace
+
+// Each command's request, byte for byte, as the device receives it.
+TEST(ItemCommandsOnSim, RequestFramesReachTheDevice) {
+    SimBench b;
+    EXPECT_EQ(sys_osal_nv_length(*b.port, "0x0021"), "74");
+    sys_osal_nv_read(b.log, *b.port, "nib", "0x0021", b.content, 6, false);
+    EXPECT_TRUE(sys_osal_nv_write(b.log, *b.port, "nib", "0x0021", "0x02", "0a1b"));
+    EXPECT_TRUE(sys_osal_nv_item_init(b.log, *b.port, "nib", "0x0021"));
+    EXPECT_TRUE(sys_osal_nv_item_init(b.log, *b.port, "groups", "0x0042"));
+    EXPECT_EQ(sys_nv_length(*b.port, "table", "0x0004", "0x0000"), "0a");
+    sys_nv_read(b.log, *b.port, "table", "0x0004", "0x01", "0x0001", "0a", "2", b.content, 6,
+                false);
+    EXPECT_TRUE(sys_nv_update(b.log, *b.port, "table", "0x0004", "0x01", "0x0001", "0x02", "0a1b"));
+
+    EXPECT_EQ(b.sim.received_frames(), QStringList({
+                                           "fe022113210011",
+                                           "fe0321082100000b",
+                                           "fe06210921000002"
+                                           "1b0a"
+                                           "1c",
+                                           "fe05210721007400"
+                                           "00"
+                                           "76",
+                                           "fe05210742004201"
+                                           "00"
+                                           "22",
+                                           "fe05213201"
+                                           "0400"
+                                           "0000"
+                                           "13",
+                                           "fe08213301"
+                                           "0400"
+                                           "0100"
+                                           "0000"
+                                           "0a"
+                                           "14",
+                                           "fe08213501"
+                                           "0400"
+                                           "0100"
+                                           "02"
+                                           "1b0a"
+                                           "0b",
+                                       }));
+}
+
+TEST(ItemCommandsOnSim, OsalReplies) {
+    const QString pan_row = osal_row("pan", 6, 0x0003, "03", "0c0b0a", false);
+    check_cases({
+        // Read.
+        {"read: good reply",
+         {},
+         [](SimBench& b) { return read_pan(b); },
+         "",
+         {"Success: Data Read for pan"},
+         pan_row},
+        {"read: clone writes the marked row",
+         {},
+         [](SimBench& b) { return read_pan(b, true); },
+         "",
+         {"Success: Data Read for pan"},
+         osal_row("pan", 6, 0x0003, "03", "0c0b0a", true)},
+        {"read: length byte 0x00 gives an empty value",
+         {},
+         [](SimBench& b) {
+             sys_osal_nv_read(b.log, *b.port, "empty", "0x0060", b.content, 6, false);
+             return QString();
+         },
+         "",
+         {"Success: Data Read for empty"},
+         osal_row("empty", 6, 0x0060, "00", "", false)},
+        {"read: status 01 quotes the whole reply",
+         {"--status", "2108=01"},
+         [](SimBench& b) { return read_pan(b); },
+         "",
+         {"Failure: Please re-try the operation pan Message Received was 0161080169"},
+         ""},
+        {"read: status 02",
+         {"--status", "2108=02"},
+         [](SimBench& b) { return read_pan(b); },
+         "",
+         {"Failure: Could not read pan (610802)"},
+         ""},
+        {"read: other status says nothing",
+         {"--status", "2108=05"},
+         [](SimBench& b) { return read_pan(b); },
+         "",
+         {},
+         ""},
+        {"read: wrong FCS",
+         {"--bad-fcs", "2108"},
+         [](SimBench& b) { return read_pan(b); },
+         "",
+         {"Incorrect FCS value for pan"},
+         ""},
+        {"read: reply stops before its length byte",
+         {"--short", "2108=5"},
+         [](SimBench& b) { return read_pan(b); },
+         "",
+         {"Incorrect FCS value for pan"},
+         ""},
+        {"read: no reply",
+         {"--silent", "2108"},
+         [](SimBench& b) { return read_pan(b); },
+         "",
+         {"Failure: Could not read pan(Empty Return)"},
+         ""},
+        {"read: unsolicited frame before the reply",
+         {"--unsolicited", "2108=45c009"},
+         [](SimBench& b) { return read_pan(b); },
+         "",
+         {"Success: Data Read for pan"},
+         pan_row},
+        // Length query.
+        {"length: item 0x0042",
+         {},
+         [](SimBench& b) { return sys_osal_nv_length(*b.port, "0x0042"); },
+         "42",
+         {},
+         ""},
+        {"length: missing item is a length of 00",
+         {},
+         [](SimBench& b) { return sys_osal_nv_length(*b.port, "0x0099"); },
+         "00",
+         {},
+         ""},
+        {"length: no reply",
+         {"--silent", "2113"},
+         [](SimBench& b) { return sys_osal_nv_length(*b.port, "0x0021"); },
+         "0",
+         {},
+         ""},
+        {"length: wrong FCS",
+         {"--bad-fcs", "2113"},
+         [](SimBench& b) { return sys_osal_nv_length(*b.port, "0x0021"); },
+         "0",
+         {},
+         ""},
+        // Write.
+        {"write: confirmed", {}, write_nib, "true", {"Success: Wrote nib to Memory"}, ""},
+        {"write: status 00 with a wrong FCS", {"--bad-fcs", "2109"}, write_nib, "false", {}, ""},
+        {"write: no reply",
+         {"--silent", "2109"},
+         write_nib,
+         "false",
+         {"Failure: Could not write to: nib (Empty Return)"},
+         ""},
+        {"write: missing item",
+         {},
+         [](SimBench& b) {
+             return flag(sys_osal_nv_write(b.log, *b.port, "absent", "0x0099", "0x01", "00"));
+         },
+         "false",
+         {"Failure: Could not write to: absent (61090a)"},
+         ""},
+        {"write: other status is reported without a frame check",
+         {"--status", "2109=0c", "--bad-fcs", "2109"},
+         write_nib,
+         "false",
+         {"Failure: Could not write to: nib (61090c)"},
+         ""},
+        // Item initialisation.
+        {"init: item exists (00)", {}, init_nib, "true", {}, ""},
+        {"init: item created (09)", {"--status", "2107=09"}, init_nib, "true", {}, ""},
+        {"init: other status", {"--status", "2107=0c"}, init_nib, "false", {}, ""},
+        {"init: wrong FCS", {"--bad-fcs", "2107"}, init_nib, "false", {}, ""},
+        {"init: no reply", {"--silent", "2107"}, init_nib, "false", {}, ""},
+    });
+}
+
+TEST(ItemCommandsOnSim, MultiPageReplies) {
+    const QString all_rows = table_row(0, "00112233445566778899") +
+                             table_row(1, "0a0b0c0d0e0f10111213") +
+                             table_row(2, "a0a1a2a3a4a5a6a7a8a9");
+    auto length_query = [](SimBench& b) {
+        return sys_nv_length(*b.port, "table", "0x0004", "0x0000");
+    };
+    check_cases({
+        // Length query.
+        {"length: four DATA bytes 0a 00 00 00", {}, length_query, "0a", {}, ""},
+        {"length: no reply", {"--silent", "2132"}, length_query, "0", {}, ""},
+        {"length: wrong FCS", {"--bad-fcs", "2132"}, length_query, "0", {}, ""},
+        // Read.
+        {"read: every entry",
+         {},
+         [](SimBench& b) { return read_table(b); },
+         "",
+         {"Success: Data Read for  table"},
+         all_rows},
+        {"read: clone writes marked rows",
+         {},
+         [](SimBench& b) { return read_table(b, "0x0004", "table", true); },
+         "",
+         {"Success: Data Read for  table"},
+         table_row(0, "00112233445566778899", true) + table_row(1, "0a0b0c0d0e0f10111213", true) +
+             table_row(2, "a0a1a2a3a4a5a6a7a8a9", true)},
+        {"read: only sub id 0x0001 answers with 00",
+         {},
+         [](SimBench& b) { return read_table(b, "0x0005", "sparse"); },
+         "",
+         {"Success: Data Read for  sparse"},
+         multi_page_row("sparse", 6, 0x0005, 0x01, 0x0001, "02", "beef", false)},
+        {"read: one entry with a wrong FCS",
+         {"--bad-fcs", "2133/0004/0001"},
+         [](SimBench& b) { return read_table(b); },
+         "",
+         {"Incorrect FCS value for  table", "Success: Data Read for  table"},
+         table_row(0, "00112233445566778899") + table_row(2, "a0a1a2a3a4a5a6a7a8a9")},
+        {"read: length byte 0x00",
+         {},
+         [](SimBench& b) {
+             sys_nv_read(b.log, *b.port, "blank", "0x0006", "0x01", "0x0000", "0a", "1", b.content,
+                         6, false);
+             return QString();
+         },
+         "",
+         {"Incorrect FCS value for  blank", "Failure: Could not read from: blank"},
+         ""},
+        {"read: other statuses pass in silence",
+         {"--status", "2133=05"},
+         [](SimBench& b) { return read_table(b); },
+         "",
+         {"Failure: Could not read from: table"},
+         ""},
+        {"read: no replies",
+         {"--silent", "2133"},
+         [](SimBench& b) { return read_table(b); },
+         "",
+         {"Failure: Could not read from: table"},
+         ""},
+        {"read: start not below the count",
+         {},
+         [](SimBench& b) {
+             sys_nv_read(b.log, *b.port, "table", "0x0004", "0x01", "0x0005", "0a", "5", b.content,
+                         6, false);
+             return flag(b.sim.received_frames().isEmpty());
+         },
+         "true",
+         {"Failure: Could not read from: table"},
+         ""},
+        // Update.
+        {"update: confirmed", {}, [](SimBench& b) { return update_table(b); }, "true", {}, ""},
+        {"update: status 00 with a wrong FCS",
+         {"--bad-fcs", "2135"},
+         [](SimBench& b) { return update_table(b); },
+         "false",
+         {},
+         ""},
+        {"update: missing entry",
+         {},
+         [](SimBench& b) { return update_table(b, "0x0009"); },
+         "false",
+         {"Failure: Could not write to: table (61350a)"},
+         ""},
+        {"update: no reply",
+         {"--silent", "2135"},
+         [](SimBench& b) { return update_table(b); },
+         "false",
+         {"Failure: Could not write to: table (Empty Return)"},
+         ""},
+    });
+}
+
+TEST(ItemCommandsOnSim, MultiPageReadAsksForEachSubIdInOrder) {
+    SimBench b;
+    read_table(b);
+    EXPECT_EQ(b.sim.received_frames(), QStringList({
+                                           "fe08213301"
+                                           "0400"
+                                           "0000"
+                                           "0000"
+                                           "0a"
+                                           "15",
+                                           "fe08213301"
+                                           "0400"
+                                           "0100"
+                                           "0000"
+                                           "0a"
+                                           "14",
+                                           "fe08213301"
+                                           "0400"
+                                           "0200"
+                                           "0000"
+                                           "0a"
+                                           "17",
+                                       }));
+}
+
+// The length query always names system id 0x01; the read and the update
+// name the region's own.
+TEST(ItemCommandsOnSim, RegionOfSystemIdTwo) {
+    SimBench b;
+    const QString length = sys_nv_length(*b.port, "second_sys", "0x0007", "0x0000");
+    EXPECT_EQ(length, "02");
+    sys_nv_read(b.log, *b.port, "second_sys", "0x0007", "0x02", "0x0000", length, "1", b.content, 6,
+                false);
+    EXPECT_TRUE(
+        sys_nv_update(b.log, *b.port, "second_sys", "0x0007", "0x02", "0x0000", "0x02", "abcd"));
+
+    EXPECT_EQ(b.sim.received_frames(), QStringList({
+                                           "fe05213201"
+                                           "0700"
+                                           "0000"
+                                           "10",
+                                           "fe08213302"
+                                           "0700"
+                                           "0000"
+                                           "0000"
+                                           "02"
+                                           "1d",
+                                           "fe08213502"
+                                           "0700"
+                                           "0000"
+                                           "02"
+                                           "cdab"
+                                           "7d",
+                                       }));
+    EXPECT_EQ(b.rows(), multi_page_row("second_sys", 6, 0x0007, 0x02, 0x0000, "02", "1234", false));
+    EXPECT_EQ(b.log.lines, QStringList({"Success: Data Read for  second_sys"}));
+    EXPECT_EQ(b.stored("0x0007", "0x02", "0x0000"), "abcd");
+}
+
+// What is written is what the device then holds and reads back, most
+// significant byte first.
+TEST(ItemCommandsOnSim, WrittenValuesReadBack) {
+    SimBench b;
+    EXPECT_TRUE(sys_osal_nv_write(b.log, *b.port, "pan", "0x0003", "0x03", "A1b2C3"));
+    EXPECT_TRUE(sys_nv_update(b.log, *b.port, "table", "0x0004", "0x01", "0x0002", "0x0a",
+                              repeated("5a", 9) + "01"));
+    EXPECT_EQ(b.stored("0x0003"), "a1b2c3");
+    EXPECT_EQ(b.stored("0x0004", "0x01", "0x0002"), repeated("5a", 9) + "01");
+
+    read_pan(b);
+    sys_nv_read(b.log, *b.port, "table", "0x0004", "0x01", "0x0002", "0a", "3", b.content, 6,
+                false);
+    EXPECT_EQ(b.rows(), osal_row("pan", 6, 0x0003, "03", "a1b2c3", false) +
+                            table_row(2, "5a5a5a5a5a5a5a5a5a01"));
+    EXPECT_EQ(b.log.lines,
+              QStringList({"Success: Wrote pan to Memory", "Success: Data Read for pan",
+                           "Success: Data Read for  table"}));
+}
