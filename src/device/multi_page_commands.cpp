@@ -1,6 +1,8 @@
 #include "device/multi_page_commands.h"
 
 #include <QIODevice>
+#include <algorithm>
+#include <initializer_list>
 
 #include "app/output_log.h"
 #include "device/frames.h"

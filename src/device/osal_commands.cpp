@@ -1,6 +1,7 @@
 #include "device/osal_commands.h"
 
 #include <QIODevice>
+#include <algorithm>
 
 #include "app/output_log.h"
 #include "device/frames.h"
@@ -111,6 +112,8 @@ bool sys_osal_nv_write(OutputLog& log, SerialLink& port, const QString& region,
         problem =
             QStringLiteral("length %1 is more than the 0xFB bytes a write can carry").arg(length);
     }
+    // The value is measured against the length as given: "0xf7" takes a
+    // 247-byte value, which the shortening above turns into 219 bytes.
     if (problem.isEmpty() && static_cast<unsigned>(value.size() / 2) != stated) {
         problem =
             QStringLiteral("value has %1 bytes, length is %2").arg(value.size() / 2).arg(length);
