@@ -49,10 +49,9 @@ Services system_services() {
                                             filter_for(type_name, suffix));
     };
     s.save_file_dialog = [](QWidget* parent, const QString& type_name, const QString& suffix) {
-        return with_default_suffix(
-            QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                         filter_for(type_name, suffix)),
-            suffix);
+        return with_default_suffix(QFileDialog::getSaveFileName(parent, QString(), QString(),
+                                                                filter_for(type_name, suffix)),
+                                   suffix);
     };
     const Platform platform = s.platform;
     s.open_with_default_app = [platform](const QString& path) {

@@ -70,8 +70,7 @@ QString read_response(SerialLink& port, const QByteArray& request) {
         }
         const int len = static_cast<unsigned char>(len_byte[0]);
         const QByteArray rest = port.read_bytes(len + 3, remaining_ms(deadline));
-        const bool answers = rest.size() >= 2 &&
-                             static_cast<unsigned char>(rest[0]) == want_cmd0 &&
+        const bool answers = rest.size() >= 2 && static_cast<unsigned char>(rest[0]) == want_cmd0 &&
                              static_cast<unsigned char>(rest[1]) == want_cmd1;
         if (rest.size() == len + 3) {
             if (answers) {

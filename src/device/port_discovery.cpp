@@ -1,13 +1,13 @@
 #include "device/port_discovery.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSet>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "device/frames.h"
 
@@ -231,8 +231,8 @@ QStringList announced_names(const QString& announce_dir) {
         return names;
     }
     const QDir dir(announce_dir);
-    for (const QString& n : dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot,
-                                          QDir::Name)) {
+    for (const QString& n :
+         dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
         if (valid.match(n).hasMatch()) {
             names.append(n);
         }

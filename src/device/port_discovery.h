@@ -12,16 +12,16 @@
 
 // One serial port as the platform lists it.
 struct PortInfo {
-    QString device;        // Windows: COMn; elsewhere the device path
-    QString manufacturer;  // USB manufacturer string
-    QString hardware_id;   // Windows hardware id text
-    QString usb_device;    // Linux: the USB device the port belongs to
+    QString device;             // Windows: COMn; elsewhere the device path
+    QString manufacturer;       // USB manufacturer string
+    QString hardware_id;        // Windows hardware id text
+    QString usb_device;         // Linux: the USB device the port belongs to
     int interface_number = -1;  // Linux: USB interface number, -1 unknown
 };
 
 // Thrown by serial_ports on a platform it does not serve.
 class UnsupportedPlatform : public std::runtime_error {
-public:
+  public:
     UnsupportedPlatform() : std::runtime_error("Unsupported platform") {}
 };
 

@@ -6,7 +6,7 @@
 namespace {
 
 class QtSerialLink : public SerialLink {
-public:
+  public:
     QtSerialLink(const QString& path, const PortSettings& settings) : settings_(settings) {
         port_.setPortName(path);
         port_.setBaudRate(QSerialPort::Baud115200);
@@ -63,11 +63,9 @@ public:
 
     int read_timeout_ms() const override { return settings_.read_timeout_ms; }
 
-    void flush() override {
-        port_.clear(QSerialPort::AllDirections);
-    }
+    void flush() override { port_.clear(QSerialPort::AllDirections); }
 
-private:
+  private:
     [[noreturn]] void fail() {
         throw PortError(
             QStringLiteral("%1: %2").arg(port_.portName(), port_.errorString()).toStdString());

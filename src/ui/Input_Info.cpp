@@ -14,14 +14,13 @@
 
 namespace {
 
-QRadioButton* add_choice(MainWindow& window, QFrame* panel, QButtonGroup* group, int row,
-                         int value, const QString& text) {
+QRadioButton* add_choice(MainWindow& window, QFrame* panel, QButtonGroup* group, int row, int value,
+                         const QString& text) {
     auto* radio = new QRadioButton(text, panel);
     radio->setAccessibleName(text);
     radio->setFont(choice_font(window.services.platform));
     group->addButton(radio, value);
-    static_cast<QGridLayout*>(panel->layout())
-        ->addWidget(radio, row, 0, Qt::AlignLeft);
+    static_cast<QGridLayout*>(panel->layout())->addWidget(radio, row, 0, Qt::AlignLeft);
     radio->setContentsMargins(5, 0, 5, 0);
     // A click on the chosen button runs its command again.
     QObject::connect(radio, &QRadioButton::clicked, &window,
@@ -78,7 +77,8 @@ void input_settings(MainWindow& window, bool startup) {
     heading->setContentsMargins(5, 5, 5, 5);
     choice_layout->addWidget(heading, 0, 0, Qt::AlignLeft);
     auto* group = new QButtonGroup(choice);
-    window.radio1 = add_choice(window, choice, group, 1, 1, QStringLiteral("Read from existing ZC"));
+    window.radio1 =
+        add_choice(window, choice, group, 1, 1, QStringLiteral("Read from existing ZC"));
     window.radio2 = add_choice(window, choice, group, 2, 2, QStringLiteral("Write to new ZC"));
     window.radio3 = add_choice(window, choice, group, 3, 3, QStringLiteral("Clone Content"));
     window.set_v(0);

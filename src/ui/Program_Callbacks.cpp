@@ -38,8 +38,9 @@ void hide_marker(MainWindow& window) {
 QStringList mode_hints(int mode, bool no_ports) {
     if (mode == 3) {
         if (no_ports) {
-            return {QStringLiteral(
-                "No devices detected. Please connect devices and go to Tools -> Scan for Devices.")};
+            return {
+                QStringLiteral("No devices detected. Please connect devices and go to Tools -> "
+                               "Scan for Devices.")};
         }
         return {QStringLiteral("* If this is the first time writing to the new ZC then start the "
                                "network before"),
@@ -51,9 +52,9 @@ QStringList mode_hints(int mode, bool no_ports) {
             "No devices detected. Please connect device and go to Tools -> Scan for Devices.")};
     }
     if (mode == 1) {
-        return {QStringLiteral("Select a port and the content to read"),
-                QStringLiteral(
-                    "Press [Start Process] to begin once all selections have been made.")};
+        return {
+            QStringLiteral("Select a port and the content to read"),
+            QStringLiteral("Press [Start Process] to begin once all selections have been made.")};
     }
     return {QStringLiteral(
                 "* If this is the first time writing to a new ZC then start the network before"),

@@ -16,8 +16,8 @@
 
 void read_settings(MainWindow& window) {
     const Platform p = window.services.platform;
-    QFrame* panel = make_panel(window.central, QStringLiteral("fr_read_main"),
-                               p == Platform::MacOS ? 4 : 5);
+    QFrame* panel =
+        make_panel(window.central, QStringLiteral("fr_read_main"), p == Platform::MacOS ? 4 : 5);
     if (p == Platform::MacOS) {
         panel->setFixedSize(302, 365);
     } else {

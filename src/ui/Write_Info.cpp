@@ -26,7 +26,8 @@ void add_value_entry(MainWindow& window, QGridLayout* layout, int k, const QStri
     auto* entry = new QLineEdit(window.fr_write_back);
     entry->setAccessibleName(name);
     entry->setFrame(false);
-    entry->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid grey; background: white; }"));
+    entry->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid grey; background: white; }"));
     entry->setFixedWidth(chars_wide(entry, p == Platform::MacOS ? 33 : 50));
     entry->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(entry, 2 * k + 1, 4, Qt::AlignLeft);

@@ -49,8 +49,8 @@ QFrame* make_panel(QWidget* parent, const QString& name, int border) {
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, Qt::white);
     panel->setPalette(pal);
-    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid black; }")
-                             .arg(name));
+    panel->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border: 1px solid black; }").arg(name));
     auto* layout = new QGridLayout(panel);
     layout->setContentsMargins(border + 1, border + 1, border + 1, border + 1);
     layout->setSpacing(0);

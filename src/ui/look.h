@@ -9,11 +9,11 @@ class QFrame;
 class QWidget;
 
 // Fonts of the window, by role.
-QFont title_font(Platform p);    // panel titles and port labels
-QFont choice_font(Platform p);   // radio buttons
-QFont button_font(Platform p);   // Start Process and the switch
+QFont title_font(Platform p);   // panel titles and port labels
+QFont choice_font(Platform p);  // radio buttons
+QFont button_font(Platform p);  // Start Process and the switch
 QFont entry_label_font(Platform p);
-QFont small_font();              // lists on macOS, the marker on macOS
+QFont small_font();  // lists on macOS, the marker on macOS
 
 // A panel of the main window: white, a 1-pixel black outline and a flat
 // 5-pixel border.

@@ -7,7 +7,7 @@ namespace {
 
 // Draws items without a focus outline, so the active item is not marked.
 class NoFocusDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -46,8 +46,8 @@ void SelectionList::select_index(int row) {
         return;
     }
     const QModelIndex idx = model()->index(row, 0);
-    const auto flags = mode_ == Mode::Single ? QItemSelectionModel::ClearAndSelect
-                                             : QItemSelectionModel::Select;
+    const auto flags =
+        mode_ == Mode::Single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select;
     selectionModel()->select(idx, flags);
 }
 
@@ -132,7 +132,8 @@ void SelectionList::changeEvent(QEvent* event) {
 void SelectionList::update_palette() {
     // A disabled list keeps its selection but does not show it.
     QPalette p = palette();
-    p.setColor(QPalette::Disabled, QPalette::Highlight, p.color(QPalette::Disabled, QPalette::Base));
+    p.setColor(QPalette::Disabled, QPalette::Highlight,
+               p.color(QPalette::Disabled, QPalette::Base));
     p.setColor(QPalette::Disabled, QPalette::HighlightedText,
                p.color(QPalette::Disabled, QPalette::Text));
     p.setColor(QPalette::Base, Qt::white);

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
-#include <sys/stat.h>
 
 #include "device/port_discovery.h"
 #include "scripted_pty.h"
@@ -66,7 +66,7 @@ TEST(Discovery, WindowsTakesFirstInterfaceOfTheFullMakerName) {
         port("COM9", "Corveth Incorporated", "D0"),  // held by another program
         port("COM1", "Corveth Incorporated", "A0"),  // listing order is kept
     };
-    m.answers = {{"COM3", kGoodPingReply}, {"COM4", kGoodPingReply}, {"COM5", kGoodPingReply},
+    m.answers = {{"COM3", kGoodPingReply}, {"COM4", kGoodPingReply},   {"COM5", kGoodPingReply},
                  {"COM6", kGoodPingReply}, {"COM7", kBadFcsPingReply}, {"COM8", QByteArray()},
                  {"COM1", kGoodPingReply}};
     EXPECT_EQ(serial_ports(m.env(Platform::Windows)), (QStringList{"COM3", "COM1"}));
@@ -90,8 +90,7 @@ TEST(Discovery, MacOsListsUsbModemPortsOnceByDisplayName) {
     EXPECT_EQ(serial_ports(m.env(Platform::MacOS)), (QStringList{"1100AB1", "33"}));
     EXPECT_EQ(m.opened, (QStringList{"/dev/cu.usbmodemL1100AB1", "/dev/cu.usbserial-42",
                                      "/dev/cu.usbmodemL33"}));
-    EXPECT_EQ(device_path_for(Platform::MacOS, "1100AB1", QString()),
-              "/dev/tty.usbmodemL1100AB1");
+    EXPECT_EQ(device_path_for(Platform::MacOS, "1100AB1", QString()), "/dev/tty.usbmodemL1100AB1");
     EXPECT_EQ(discovery_settings(Platform::MacOS).read_timeout_ms, 50);
     EXPECT_EQ(discovery_settings(Platform::Windows).read_timeout_ms, 1000);
 }

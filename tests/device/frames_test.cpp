@@ -49,11 +49,21 @@ TEST(Frames, ReadResponseOverPty) {
     };
     // Each case answers a ping (reply CMD0 0x61, CMD1 0x01).
     const Case cases[] = {
-        {"plain reply", "fe0261010500" "67", "026101050067"},
-        {"stray byte before the reply", "00fe026101050067", "026101050067"},
-        {"unsolicited frame before the reply", "fe014580" "00" "c4" "fe026101050067",
+        {"plain reply",
+         "fe0261010500"
+         "67",
          "026101050067"},
-        {"late reply to another request first", "fe036108000000" "6a" "fe026101050067",
+        {"stray byte before the reply", "00fe026101050067", "026101050067"},
+        {"unsolicited frame before the reply",
+         "fe014580"
+         "00"
+         "c4"
+         "fe026101050067",
+         "026101050067"},
+        {"late reply to another request first",
+         "fe036108000000"
+         "6a"
+         "fe026101050067",
          "026101050067"},
         {"lone SOF", "fe", ""},
         {"silence", "", ""},
@@ -72,7 +82,10 @@ TEST(Frames, ReadResponseOverPty) {
 TEST(Frames, TwoFramesWaitingAreReadInTurn) {
     ScriptedPty pty;
     auto port = open_fast(pty);
-    pty.send(hex("fe0261010500" "67" "fe0161010061"));
+    pty.send(
+        hex("fe0261010500"
+            "67"
+            "fe0161010061"));
     EXPECT_EQ(read_response(*port, kPing), "026101050067");
     EXPECT_EQ(read_response(*port, kPing), "0161010061");
     EXPECT_EQ(read_response(*port, kPing), "");

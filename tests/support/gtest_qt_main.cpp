@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // Test entry point for suites that need Qt's event machinery or widgets.
 // The platform is "offscreen" unless the environment says otherwise.

@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <stdexcept>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+#include <stdexcept>
 
 ScriptedPty::ScriptedPty() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);

@@ -1,0 +1,296 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "ui/Program_Callbacks.h"
+#include "window_fixture.h"
+
+namespace {
+
+const QStringList kReadHints = {
+    "Select a port and the content to read",
+    "Press [Start Process] to begin once all selections have been made."};
+const QStringList kWriteHints = {
+    "* If this is the first time writing to a new ZC then start the network before",
+    "  performing the procedure.", "To start the network go to Tools -> Form Network"};
+const QStringList kCloneHints = {
+    "* If this is the first time writing to the new ZC then start the network before",
+    "  performing the cloning procedure.", "To start the network go to Tools -> Form Network"};
+const QString kNoDevice =
+    "No devices detected. Please connect device and go to Tools -> Scan for Devices.";
+const QString kNoDevices =
+    "No devices detected. Please connect devices and go to Tools -> Scan for Devices.";
+
+bool entries_enabled(MainWindow& w) {
+    bool all = true;
+    for (const auto& [label, entry] : w.value_entries()) {
+        all = all && label->isEnabled() && entry->isEnabled();
+    }
+    return all;
+}
+
+bool entries_disabled(MainWindow& w) {
+    bool none = true;
+    for (const auto& [label, entry] : w.value_entries()) {
+        none = none && !label->isEnabled() && !entry->isEnabled();
+    }
+    return none;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, EachModeSetsUpListsSwitchEntriesAndHints) {
+    struct Case {
+        const char* radio;
+        bool with_ports;
+        bool read_port, write_port, regions, switch_on, entries;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"Read from existing ZC", true, true, false, true, false, false, kReadHints},
+        {"Write to new ZC", true, false, true, false, true, true, kWriteHints},
+        {"Clone Content", true, true, true, true, false, false, kCloneHints},
+        {"Read from existing ZC", false, true, false, true, false, false, {kNoDevice}},
+        {"Write to new ZC", false, false, true, false, true, true, {kNoDevice}},
+        {"Clone Content", false, true, true, true, false, false, {kNoDevices}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.radio) + (c.with_ports ? " with ports" : " without ports"));
+        ports = c.with_ports ? QStringList{"sim-a", "sim-b"} : QStringList{};
+        start();
+        MainWindow& w = win();
+        choose_mode(c.radio);
+        EXPECT_TRUE(named<QPushButton>("Start Process")->isEnabled());
+        EXPECT_TRUE(menu_entry(w.file_menu, "Start")->isEnabled());
+        EXPECT_EQ(named<SelectionList>("Read Port")->isEnabled(), c.read_port);
+        EXPECT_EQ(named<SelectionList>("Write Port")->isEnabled(), c.write_port);
+        EXPECT_TRUE(named<SelectionList>("Read Port")->selected_indices().isEmpty());
+        EXPECT_EQ(named<SelectionList>("Reading Settings")->isEnabled(), c.regions);
+        EXPECT_EQ(named<QCheckBox>("Write From a File")->isEnabled(), c.switch_on);
+        EXPECT_EQ(c.entries ? entries_enabled(w) : entries_disabled(w), true);
+        EXPECT_EQ(menu_entry(w.tools_menu, "Form Network")->isEnabled(), c.with_ports);
+        EXPECT_EQ(menu_entry(w.tools_menu, "Reset")->isEnabled(), c.with_ports);
+        EXPECT_EQ(w.log_lines(), c.log);
+        if (c.regions) {
+            EXPECT_EQ(named<SelectionList>("Reading Settings")->item_texts(),
+                      (QStringList{"All Regions", "A", "B", "C", "C_EXT"}));
+        }
+        app.reset();
+    }
+}
+
+TEST_F(WindowTest, CloneContentPreselectsMarkedRegionsAndWriteKeepsThemHidden) {
+    write_file("config_nv_regions.txt",
+               "NV Region : Item ID : Sys ID : Sub ID : Entries\n"
+               "A* : 0x0021\nB : 0x0042\n*D : 0x0060\nC* : 0x0004 : 0x01 : 0x0000 : 3\n"
+               "B* : 0x0043\n");
+    ports = {"sim-a"};
+    start();
+    auto* regions = named<SelectionList>("Reading Settings");
+    // After start-up a leading "*" is not shown...
+    EXPECT_EQ(regions->item_texts(), (QStringList{"All Regions", "A", "B", "D", "C", "B"}));
+    choose_mode("Clone Content");
+    // ...but the mode change keeps it.
+    EXPECT_EQ(regions->item_texts(), (QStringList{"All Regions", "A", "B", "*D", "C", "B"}));
+    // Marked A, C and B are selected in that order, each made active in turn;
+    // of the two rows named B the first is taken.
+    EXPECT_EQ(regions->selected_indices(), (QList<int>{1, 2, 4}));
+    EXPECT_EQ(regions->active_index(), 2);
+    EXPECT_TRUE(regions->selection_shown());
+
+    choose_mode("Write to new ZC");
+    EXPECT_FALSE(regions->isEnabled());
+    EXPECT_EQ(regions->item_texts(), (QStringList{"All Regions", "A", "B", "*D", "C", "B"}));
+    EXPECT_EQ(regions->selected_indices(), (QList<int>{1, 2, 4}));
+    EXPECT_FALSE(regions->selection_shown());
+    EXPECT_EQ(win().log_lines(), kWriteHints);
+}
+
+TEST_F(WindowTest, ADisabledPortListKeepsItsSelectionUntilAModeShowsItAgain) {
+    ports = {"sim-a", "sim-b"};
+    start();
+    choose_mode("Clone Content");
+    auto* write_port = named<SelectionList>("Write Port");
+    click_item(write_port, 1);
+    EXPECT_EQ(write_port->selected_indices(), (QList<int>{1}));
+    EXPECT_EQ(write_port->active_index(), 1);
+
+    // A run disables the list with its selection (as after a clone whose read
+    // failed); a mode change and Clear/Refresh leave that selection alone.
+    write_port->setEnabled(false);
+    choose_mode("Read from existing ZC");
+    EXPECT_FALSE(write_port->isEnabled());
+    EXPECT_EQ(write_port->selected_indices(), (QList<int>{1}));
+    EXPECT_FALSE(write_port->selection_shown());
+
+    erase(win());
+    EXPECT_EQ(write_port->selected_indices(), (QList<int>{1}));
+    EXPECT_EQ(write_port->item_texts(), ports);
+
+    choose_mode("Clone Content");
+    EXPECT_TRUE(write_port->isEnabled());
+    EXPECT_EQ(write_port->selected_indices(), (QList<int>{1}));
+    EXPECT_TRUE(write_port->selection_shown());
+
+    // The read-port list was enabled when Clone Content came again: cleared.
+    auto* read_port = named<SelectionList>("Read Port");
+    click_item(read_port, 0);
+    choose_mode("Clone Content");
+    EXPECT_TRUE(read_port->selected_indices().isEmpty());
+}
+
+TEST_F(WindowTest, ClickingTheChosenModeAgainRunsItAgain) {
+    ports = {"sim-a"};
+    start();
+    choose_mode("Read from existing ZC");
+    win().clear_log();
+    choose_mode("Read from existing ZC");
+    EXPECT_TRUE(named<QRadioButton>("Read from existing ZC")->isChecked());
+    EXPECT_EQ(win().v, 1);
+    EXPECT_EQ(win().log_lines(), kReadHints);
+}
+
+TEST_F(WindowTest, ModeChangeWithAMissingEmptyOrRegionlessFile) {
+    struct Case {
+        const char* name;
+        const char* contents;  // nullptr: removed after start-up
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"missing",
+         nullptr,
+         {"File config_nv_regions.txt was not found. Place file in directory and re-try."}},
+        {"empty", "", {"No Content to be read in config_nv_regions.txt"}},
+        {"header only", "NV Region : Item ID\n", {"No Content in config_nv_regions.txt"}},
+        // A line edited since the check, with no ":", is passed over.
+        {"line without separator",
+         "NV Region : Item ID\njunk\n",
+         {"No Content in config_nv_regions.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ports = {"sim-a"};
+        start();
+        if (c.contents == nullptr) {
+            QFile::remove(path("config_nv_regions.txt"));
+        } else {
+            write_file("config_nv_regions.txt", c.contents);
+        }
+        choose_mode("Write to new ZC");
+        EXPECT_EQ(win().log_lines(), c.log);
+        EXPECT_TRUE(named<QPushButton>("Start Process")->isEnabled());
+        EXPECT_TRUE(menu_entry(win().file_menu, "Start")->isEnabled());
+        // Nothing else changed: the lists are as start-up left them.
+        EXPECT_FALSE(named<SelectionList>("Write Port")->isEnabled());
+        EXPECT_FALSE(menu_entry(win().tools_menu, "Form Network")->isEnabled());
+        app.reset();
+    }
+}
+
+TEST_F(WindowTest, WriteFromAFileChoosesAContentFileOrLeavesEverythingOnCancel) {
+    write_file("chosen.txt", "A : 0x0021 : 0x01 : 0a\n");
+    ports = {"sim-a"};
+    start();
+    choose_mode("Write to new ZC");
+    auto* sw = named<QCheckBox>("Write From a File");
+    auto* marker = named<QLabel>("Uploaded");
+    const QString before = global_vars().content_file;
+
+    dialog_answer = QString();  // cancelled
+    click(sw);
+    EXPECT_EQ(win().w, "1");
+    EXPECT_TRUE(entries_disabled(win()));
+    EXPECT_FALSE(marker->isVisible());
+    EXPECT_EQ(global_vars().content_file, before);
+    EXPECT_EQ(dialog_requests, (QStringList{"Text Document|txt"}));
+
+    click(sw);  // off again
+    EXPECT_EQ(win().w, "0");
+    EXPECT_TRUE(entries_enabled(win()));
+
+    dialog_answer = path("no-such-file.txt");
+    click(sw);
+    EXPECT_FALSE(marker->isVisible());
+    EXPECT_EQ(global_vars().content_file, before);
+    click(sw);
+
+    dialog_answer = path("chosen.txt");
+    click(sw);
+    EXPECT_EQ(win().w, "1");
+    EXPECT_TRUE(marker->isVisible());
+    EXPECT_TRUE(marker->isEnabled());
+    EXPECT_EQ(global_vars().content_file, path("chosen.txt"));
+
+    // Choosing the mode again keeps the switch and the file but shows the entries.
+    choose_mode("Write to new ZC");
+    EXPECT_EQ(win().w, "1");
+    EXPECT_TRUE(sw->isChecked());
+    EXPECT_FALSE(marker->isVisible());
+    EXPECT_TRUE(entries_enabled(win()));
+    EXPECT_EQ(global_vars().content_file, path("chosen.txt"));
+
+    // Turning it off hides the marker and keeps the chosen file.
+    click(sw);
+    EXPECT_FALSE(marker->isVisible());
+    EXPECT_EQ(global_vars().content_file, path("chosen.txt"));
+}
+
+TEST_F(WindowTest, TheHiddenMarkerKeepsItsPlace) {
+    ports = {"sim-a"};
+    write_file("chosen.txt", "A : 0x0021 : 0x01 : 0a\n");
+    start();
+    choose_mode("Write to new ZC");
+    auto* sw = named<QCheckBox>("Write From a File");
+    dialog_answer = path("chosen.txt");
+    click(sw);
+    const QRect shown = named<QLabel>("Uploaded")->geometry();
+    const QRect switch_place = sw->geometry();
+    click(sw);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sw->geometry(), switch_place);
+    click(sw);
+    EXPECT_EQ(named<QLabel>("Uploaded")->geometry(), shown);
+}
+
+TEST_F(WindowTest, ClearRefreshReturnsToTheStartUpSetUp) {
+    ports = {"sim-a"};
+    write_file("chosen.txt", "A : 0x0021 : 0x01 : 0a\n");
+    start();
+    choose_mode("Write to new ZC");
+    dialog_answer = path("chosen.txt");
+    click(named<QCheckBox>("Write From a File"));
+    win().value_entries().front().second->setText("0102");
+    win().bar_update(40);
+    menu_entry(win().view_menu, "Read File")->setEnabled(true);
+
+    menu_entry(win().file_menu, "Clear/Refresh")->trigger();
+    MainWindow& w = win();
+    EXPECT_EQ(w.log_lines(), kWelcome);
+    EXPECT_EQ(named<QProgressBar>("Progress")->value(), 0);
+    EXPECT_EQ(w.v, 0);
+    EXPECT_FALSE(named<QRadioButton>("Write to new ZC")->isChecked());
+    EXPECT_FALSE(named<QPushButton>("Start Process")->isEnabled());
+    EXPECT_FALSE(menu_entry(w.file_menu, "Start")->isEnabled());
+    EXPECT_FALSE(menu_entry(w.view_menu, "Read File")->isEnabled());
+    EXPECT_TRUE(menu_entry(w.tools_menu, "Form Network")->isEnabled());  // left as it was
+    EXPECT_EQ(w.w, "0");
+    EXPECT_FALSE(named<QCheckBox>("Write From a File")->isChecked());
+    EXPECT_FALSE(named<QLabel>("Uploaded")->isVisible());
+    EXPECT_TRUE(entries_disabled(w));
+    EXPECT_TRUE(w.value_entries().front().second->text().isEmpty());
+    EXPECT_EQ(global_vars().content_file, path("chosen.txt"));
+    EXPECT_FALSE(named<SelectionList>("Reading Settings")->isEnabled());
+    EXPECT_FALSE(named<SelectionList>("Write Port")->isEnabled());
+    EXPECT_EQ(named<SelectionList>("Write Port")->item_texts(), ports);
+
+    // A region file that fails now is reported once, without the welcome lines.
+    write_file("config_nv_regions.txt", "A : 0x0021\nB : 0x0042 : 0x01\n");
+    erase(w);
+    EXPECT_EQ(w.log_lines(),
+              (QStringList{"There was not enough/too much information provided for: ", "B"}));
+    EXPECT_TRUE(named<SelectionList>("Reading Settings")->item_texts().isEmpty());
+}

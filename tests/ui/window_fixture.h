@@ -1,0 +1,121 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/Application.h"
+#include "app/main_window.h"
+#include "files/global_vars.h"
+#include "qt_print.h"
+#include "ui/selection_list.h"
+
+// Builds the tool's main window over data files in a temporary folder, with
+// the machine around it scripted: the ports a scan finds and the answers of
+// the file dialogs.
+class WindowTest : public ::testing::Test {
+  protected:
+    static constexpr const char* kRegions =
+        "NV Region : Item ID : Sys ID : Sub ID : Entries\n"
+        "A*        : 0x0021\n"
+        "B         : 0x0042\n"
+        "C         : 0x0004 : 0x01 : 0x0000 : 3\n"
+        "C_EXT     : 0x0050\n";
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        write_file("config_nv_regions.txt", kRegions);
+        write_file("NV_Descriptions.txt", "Region : Item : What it holds\nA : 0x0021 : a\n");
+        write_file("read_content.txt", "");
+    }
+
+    void TearDown() override { app.reset(); }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void write_file(const QString& name, const QByteArray& text) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    QByteArray read_file(const QString& name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Starts the window as the tool does at start-up.
+    void start(Platform platform = Platform::Linux) {
+        GlobalVars& g = global_vars();
+        g.id_file = path("config_nv_regions.txt");
+        g.content_file = path("read_content.txt");
+        g.descriptions_file = path("NV_Descriptions.txt");
+        g.nv_multi_page_key_words.clear();
+
+        Services s;
+        s.platform = platform;
+        s.scan_ports = [this] { return ports; };
+        s.device_path = [](const QString& name) { return name; };
+        s.open_port = [](const QString&, const PortSettings&) -> std::unique_ptr<SerialLink> {
+            throw PortError("no ports in window tests");
+        };
+        s.open_file_dialog = [this](QWidget*, const QString& type, const QString& suffix) {
+            dialog_requests.append(type + "|" + suffix);
+            return dialog_answer;
+        };
+        s.save_file_dialog = s.open_file_dialog;
+        s.open_with_default_app = [](const QString&) { return true; };
+        s.open_url = [](const QUrl&) { return true; };
+        s.now = [] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); };
+        app = std::make_unique<Application>(s);
+        win().show();
+        settle();
+    }
+
+    MainWindow& win() { return *app->root; }
+
+    // Lets deferred deletions of replaced panels happen.
+    static void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    // A live widget by its accessible name, as a screen reader would find it.
+    template <class T>
+    T* named(const QString& name) {
+        settle();
+        T* found = nullptr;
+        for (T* w : win().findChildren<T*>()) {
+            if (w->accessibleName() == name) {
+                EXPECT_EQ(found, nullptr) << "two widgets named " << name.toStdString();
+                found = w;
+            }
+        }
+        EXPECT_NE(found, nullptr) << "no widget named " << name.toStdString();
+        return found;
+    }
+
+    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+    void click_item(SelectionList* list, int row) {
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    }
+
+    void choose_mode(const QString& label) { click(named<QRadioButton>(label)); }
+
+    QTemporaryDir dir;
+    QStringList ports;
+    QString dialog_answer;
+    QStringList dialog_requests;
+    std::unique_ptr<Application> app;
+};
+
+inline const QStringList kWelcome = {
+    "Welcome to Tessarel!", "Please select an Application then Port/s",
+    "Press [Start Process] to begin once all selections have been made."};
