@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tessarel and starts it with two simulated
+# coordinators ("sim-source" and "sim-target") beside any real ones.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh --run
+exec bash scripts/demo.sh "$@"
