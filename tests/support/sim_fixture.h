@@ -16,7 +16,7 @@ class QProcess;
 // optionally followed by "/ITEM" and "/SUB" (four hex digits each), e.g.
 // "2108", "2108/0021", "2133/0004/0001".
 class SimFixture {
-public:
+  public:
     // `image` is an image file path ("" starts with an empty memory);
     // `extra_args` are further simulator options such as faults.
     explicit SimFixture(const QString& name, const QString& image = QString(),
@@ -40,19 +40,36 @@ public:
     QStringList received_frames() const;
 
     // The simulator's memory now, in its image format (it saves on request).
+    // Once the simulator has ended: the memory it saved at exit.
     QString memory() const;
 
     // Stops the simulator (SIGTERM) and waits for it.
     void stop();
 
+    // Whether the simulator is still running.
+    bool running() const;
+    // Waits until the simulator ends by itself (e.g. after --hangup-after);
+    // false if it still runs after `timeout_ms`.
+    bool wait_for_exit(int timeout_ms = 5000);
+
+    // The simulator's process id (0 once it has ended), for sending signals.
+    qint64 process_id() const;
+
     // Path of an image file shipped in sim/ (e.g. "source_coordinator.img").
     static QString shipped_image(const QString& file_name);
+    // Path of the tessarel-sim program.
+    static QString program();
 
-private:
+  private:
     QString name_;
     QString pty_path_;
     QString runtime_dir_;
     std::unique_ptr<QTemporaryDir> own_runtime_;
     std::unique_ptr<QTemporaryDir> work_;
     std::unique_ptr<QProcess> process_;
+    QString save_path_;
+    QString trace_path_;
+
+    // The next line the simulator prints on stdout, "" when none comes in time.
+    QString next_line(int timeout_ms) const;
 };
