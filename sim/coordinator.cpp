@@ -32,9 +32,10 @@ Bytes read_reply(const Frame& r, const Bytes& value, std::size_t offset, std::si
         return reply_status(r, status::kDoesNotFit);
     }
     const std::size_t n = std::min({wanted, value.size() - offset, kMaxReadBytes});
-    Bytes data{status::kSuccess, static_cast<std::uint8_t>(n)};
-    data.insert(data.end(), value.begin() + static_cast<std::ptrdiff_t>(offset),
-                value.begin() + static_cast<std::ptrdiff_t>(offset + n));
+    Bytes data(2 + n);
+    data[0] = status::kSuccess;
+    data[1] = static_cast<std::uint8_t>(n);
+    std::copy_n(value.begin() + static_cast<std::ptrdiff_t>(offset), n, data.begin() + 2);
     return make_frame(r.cmd0 | 0x40, r.cmd1, data);
 }
 
