@@ -12,7 +12,7 @@ std::string announce_dir();
 // keeps two simulators from announcing the same name; a link left behind by
 // one that died is replaced.
 class Announcement {
-  public:
+public:
     Announcement() = default;
     ~Announcement() { withdraw(); }
     Announcement(const Announcement&) = delete;
@@ -28,7 +28,7 @@ class Announcement {
 
     const std::string& link_path() const { return link_; }
 
-  private:
+private:
     std::string link_;
     std::string lock_;
     std::string target_;

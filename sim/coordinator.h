@@ -33,7 +33,7 @@ struct Answer {
 
 // The device's command set over its NV memory.
 class Coordinator {
-  public:
+public:
     explicit Coordinator(NvMemory memory) : memory_(std::move(memory)) {}
 
     // Answers one request. With `carry_out` false, requests that would change
@@ -46,7 +46,7 @@ class Coordinator {
         return request.cmd0 == 0x21 && (request.cmd1 == 0x08 || request.cmd1 == 0x33);
     }
 
-  private:
+private:
     NvMemory memory_;
 };
 

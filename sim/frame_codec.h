@@ -35,7 +35,7 @@ bool from_hex(const std::string& text, Bytes& out);
 // that stays incomplete for longer than the stale time is given up the same
 // way, so a truncated request never swallows the next one.
 class FrameReader {
-  public:
+public:
     explicit FrameReader(std::chrono::milliseconds stale = std::chrono::milliseconds(100))
         : stale_(stale) {}
 
@@ -47,7 +47,7 @@ class FrameReader {
     // When an incomplete frame will be given up, if one is waiting.
     bool stale_deadline(Clock::time_point& when) const;
 
-  private:
+private:
     Bytes buf_;
     Clock::time_point last_input_{};
     std::chrono::milliseconds stale_;

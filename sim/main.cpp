@@ -77,7 +77,7 @@ Bytes with_status(const Bytes& frame, std::uint8_t status, bool read) {
 }
 
 class Simulator {
-  public:
+public:
     Simulator(Options options, NvMemory memory)
         : o_(std::move(options)), coordinator_(std::move(memory)) {}
 
@@ -109,7 +109,7 @@ class Simulator {
         return 0;
     }
 
-  private:
+private:
     static int fail(const std::string& message) {
         std::fprintf(stderr, "tessarel-sim: %s\n", message.c_str());
         return 1;

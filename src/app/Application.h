@@ -6,7 +6,7 @@ class MainWindow;
 
 // Builds the main window with all its panels and runs it.
 class Application {
-  public:
+public:
     explicit Application(Services services = system_services());
     ~Application();
     Application(const Application&) = delete;

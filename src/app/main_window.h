@@ -28,7 +28,7 @@ class SelectionList;
 // reaches the widgets through these members. It is also the output log.
 class MainWindow : public QMainWindow, public OutputLog {
     Q_OBJECT
-  public:
+public:
     explicit MainWindow(Services services);
 
     // Output log.
@@ -101,7 +101,7 @@ class MainWindow : public QMainWindow, public OutputLog {
     QWidget* central = nullptr;
     QGridLayout* grid = nullptr;
 
-  private:
+private:
     double progress_value_ = 0;
 };
 

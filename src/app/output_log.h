@@ -6,7 +6,7 @@
 // an ordered list of text lines that can be appended to, cleared and read.
 // The main window implements it; tests use an in-memory log.
 class OutputLog {
-  public:
+public:
     virtual ~OutputLog() = default;
 
     // Adds the line at the end and scrolls so that it is the lowest visible line.

@@ -22,7 +22,10 @@ constexpr int kInitCmd1 = 0x07;
 constexpr unsigned kMaxWriteBytes = 0xFB;
 
 // The length text that stands for the 0x0042 item: it is written as 0xDB
-// bytes, the value without its last 28 bytes. Only this lower-case text.
+// bytes. Only this lower-case text. The write starts at offset 0, so the bytes
+// kept are the item's first 0xDB bytes: the ones that travel first, i.e. the
+// last 438 digits of the value text (shown most significant byte first).
+// Keeping the first 438 digits would shift every byte 28 places down.
 const char* const kShortenedLengthText = "0xf7";
 constexpr unsigned kShortenedLength = 0xDB;
 constexpr int kShortenedDroppedDigits = 56;
@@ -106,7 +109,8 @@ bool sys_osal_nv_write(OutputLog& log, SerialLink& port, const QString& region,
     unsigned sent_length = stated;
     if (length == QLatin1String(kShortenedLengthText)) {
         sent_length = kShortenedLength;
-        sent_value.chop(std::min<int>(kShortenedDroppedDigits, static_cast<int>(value.size())));
+        sent_value.remove(0,
+                          std::min<int>(kShortenedDroppedDigits, static_cast<int>(value.size())));
     }
     if (problem.isEmpty() && sent_length > kMaxWriteBytes) {
         problem =

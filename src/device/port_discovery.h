@@ -21,7 +21,7 @@ struct PortInfo {
 
 // Thrown by serial_ports on a platform it does not serve.
 class UnsupportedPlatform : public std::runtime_error {
-  public:
+public:
     UnsupportedPlatform() : std::runtime_error("Unsupported platform") {}
 };
 

@@ -6,7 +6,7 @@
 namespace {
 
 class QtSerialLink : public SerialLink {
-  public:
+public:
     QtSerialLink(const QString& path, const PortSettings& settings) : settings_(settings) {
         port_.setPortName(path);
         port_.setBaudRate(QSerialPort::Baud115200);
@@ -49,6 +49,10 @@ class QtSerialLink : public SerialLink {
                 break;
             }
             if (!port_.waitForReadyRead(static_cast<int>(left))) {
+                // Bytes that arrived before the port failed still count.
+                if (port_.bytesAvailable() > 0) {
+                    continue;
+                }
                 if (port_.error() != QSerialPort::NoError &&
                     port_.error() != QSerialPort::TimeoutError) {
                     fail();
@@ -65,7 +69,7 @@ class QtSerialLink : public SerialLink {
 
     void flush() override { port_.clear(QSerialPort::AllDirections); }
 
-  private:
+private:
     [[noreturn]] void fail() {
         throw PortError(
             QStringLiteral("%1: %2").arg(port_.portName(), port_.errorString()).toStdString());

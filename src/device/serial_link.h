@@ -8,7 +8,7 @@
 // A port that failed underneath a command: the device went away, a write or
 // read failed. Commands never catch it; whoever runs them does.
 class PortError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
@@ -21,7 +21,7 @@ struct PortSettings {
 
 // The serial line as the commands see it.
 class SerialLink {
-  public:
+public:
     virtual ~SerialLink() = default;
 
     // Writes all bytes. Throws PortError on failure.

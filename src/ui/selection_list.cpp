@@ -7,7 +7,7 @@ namespace {
 
 // Draws items without a focus outline, so the active item is not marked.
 class NoFocusDelegate : public QStyledItemDelegate {
-  public:
+public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {

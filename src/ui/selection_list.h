@@ -17,7 +17,7 @@
 // item and selection calls, which know nothing of the disabled rule.
 class SelectionList : public QListWidget {
     Q_OBJECT
-  public:
+public:
     enum class Mode { Single, Multi };
 
     explicit SelectionList(Mode mode, QWidget* parent = nullptr);
@@ -38,12 +38,12 @@ class SelectionList : public QListWidget {
     // Whether the selection is drawn (it is hidden while disabled).
     bool selection_shown() const;
 
-  protected:
+protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void changeEvent(QEvent* event) override;
 
-  private:
+private:
     void update_palette();
 
     Mode mode_;

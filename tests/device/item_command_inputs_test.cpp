@@ -260,20 +260,22 @@ TEST(ItemCommandInputs, ValuesAtTheFrameLimit) {
     for (int i = 1; i <= 0xF7; ++i) {
         numbered += QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0'));
     }
-    QByteArray first_219_reversed;
-    for (int i = 0xDB; i >= 1; --i) {
-        first_219_reversed.append(static_cast<char>(i));
+    // On the wire the item's byte at offset k is f7 - k; a shortened write
+    // keeps offsets 0 to 0xDA where they are: f7 down to 1d.
+    QByteArray first_219_on_the_wire;
+    for (int i = 0xF7; i > 0xF7 - 0xDB; --i) {
+        first_219_on_the_wire.append(static_cast<char>(i));
     }
     QByteArray all_247_reversed;
     for (int i = 0xF7; i >= 1; --i) {
         all_247_reversed.append(static_cast<char>(i));
     }
     const Case cases[] = {
-        {"0xf7: 219 bytes from the first 438 digits",
+        {"0xf7: the item's first 219 bytes, from the last 438 digits",
          [numbered](Bench& b) {
              return sys_osal_nv_write(b.log, *b.port, "NIB", "0x0042", "0xf7", numbered);
          },
-         hex("fedf2109420000db"), first_219_reversed, frame("610900")},
+         hex("fedf2109420000db"), first_219_on_the_wire, frame("610900")},
         {"0xF7 is not shortened",
          [numbered](Bench& b) {
              return sys_osal_nv_write(b.log, *b.port, "NIB", "0x0042", "0xF7", numbered);

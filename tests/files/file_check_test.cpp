@@ -15,7 +15,7 @@ using FileCheck = TempFiles;
 
 // An output log that tells appends with and without scrolling apart.
 class ScrollLog : public MemoryLog {
-  public:
+public:
     void append_line_no_scroll(const QString& line) override {
         MemoryLog::append_line(line);
         unscrolled.append(line);

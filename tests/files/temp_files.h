@@ -19,7 +19,7 @@ inline QByteArray file_bytes(const QString& path) {
 // A fresh folder for small fixture files, an output log that already holds a
 // line (so that clearing shows), and an empty multi-page keyword list.
 class TempFiles : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         global_vars().nv_multi_page_key_words.clear();

@@ -67,8 +67,8 @@ QByteArray wire_order(const QString& row) {
 
 // The tool's own item commands read every region of the shipped source image
 // and write it into the shipped target image, as a clone does; afterwards the
-// target holds the source's values. The group table is the exception the tool
-// makes on purpose: it reads 0xF7 bytes and writes 0xDB of them.
+// target holds the source's values. The group table is longer than one read:
+// the tool reads 0xF7 bytes and writes back the first 0xDB of them.
 TEST(SimClone, ToolCommandsCopySourceIntoTarget) {
     QTemporaryDir runtime;
     SimFixture source("source", SimFixture::shipped_image("source_coordinator.img"), {},
@@ -129,11 +129,11 @@ TEST(SimClone, ToolCommandsCopySourceIntoTarget) {
             EXPECT_EQ(target_rows[i], source_rows[i]);
             continue;
         }
-        // The tool writes 0xDB bytes for a length of "0xf7", dropping the last
-        // 28 bytes of the text, which are the first 28 on the wire.
+        // For a length of "0xf7" the tool writes the item's first 0xDB bytes,
+        // each at its own offset; the rest of the target's item is untouched.
         const QByteArray src = wire_order(source_rows[i]);
         const QByteArray before = wire_order(target_before[i]);
-        EXPECT_EQ(hex(wire_order(target_rows[i])), hex(src.mid(28, 0xDB) + before.mid(0xDB)));
+        EXPECT_EQ(hex(wire_order(target_rows[i])), hex(src.left(0xDB) + before.mid(0xDB)));
     }
     EXPECT_NE(target_rows, target_before);
 }

@@ -53,7 +53,7 @@ QByteArray frames(std::initializer_list<const char*> bodies) {
 }
 
 class SimCommands : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         image_ = write_file(dir_, "test.img", test_image());
         sim_ = std::make_unique<SimFixture>("cmd", image_);

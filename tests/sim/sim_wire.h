@@ -35,7 +35,7 @@ inline const QByteArray kPing = frame("2101");
 inline const QByteArray kPingReply = frame("6101 5901");
 
 class Wire {
-  public:
+public:
     explicit Wire(const QString& path, int timeout_ms = 2000) {
         PortSettings s;
         s.read_timeout_ms = timeout_ms;
@@ -68,7 +68,7 @@ class Wire {
         return QString::fromLatin1(got.toHex());
     }
 
-  private:
+private:
     std::unique_ptr<SerialLink> port_;
 };
 

@@ -7,7 +7,7 @@
 
 // An output log that keeps its lines in memory, for tests without a window.
 class MemoryLog : public OutputLog {
-  public:
+public:
     void append_line(const QString& line) override { lines.append(line); }
     void clear_log() override { lines.clear(); }
     int line_count() const override { return static_cast<int>(lines.size()); }

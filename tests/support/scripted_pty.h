@@ -9,7 +9,7 @@
 // device would send and reads what the tool wrote. For single scripted
 // exchanges; whole devices are the simulator's job.
 class ScriptedPty {
-  public:
+public:
     ScriptedPty();
     ~ScriptedPty();
     ScriptedPty(const ScriptedPty&) = delete;
@@ -26,7 +26,7 @@ class ScriptedPty {
     // least `min_bytes` to arrive.
     QByteArray received(int min_bytes = 0, int wait_ms = 1000);
 
-  private:
+private:
     int master_ = -1;
     int keep_slave_ = -1;
     QString path_;

@@ -16,7 +16,7 @@ class QProcess;
 // optionally followed by "/ITEM" and "/SUB" (four hex digits each), e.g.
 // "2108", "2108/0021", "2133/0004/0001".
 class SimFixture {
-  public:
+public:
     // `image` is an image file path ("" starts with an empty memory);
     // `extra_args` are further simulator options such as faults.
     explicit SimFixture(const QString& name, const QString& image = QString(),
@@ -60,7 +60,7 @@ class SimFixture {
     // Path of the tessarel-sim program.
     static QString program();
 
-  private:
+private:
     QString name_;
     QString pty_path_;
     QString runtime_dir_;

@@ -18,7 +18,7 @@
 // the machine around it scripted: the ports a scan finds and the answers of
 // the file dialogs.
 class WindowTest : public ::testing::Test {
-  protected:
+protected:
     static constexpr const char* kRegions =
         "NV Region : Item ID : Sys ID : Sub ID : Entries\n"
         "A*        : 0x0021\n"
