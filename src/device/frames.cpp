@@ -87,6 +87,11 @@ QString read_response(SerialLink& port, const QByteArray& request) {
     }
 }
 
+QString send_and_read(SerialLink& port, const QByteArray& request) {
+    send_request(port, request);
+    return read_response(port, request);
+}
+
 QString reply_status(const QString& reply) {
     return reply.mid(6, 2);
 }

@@ -33,6 +33,9 @@ void send_request(SerialLink& port, const QByteArray& request);
 // a frame when the device stopped mid-frame, or "" when no reply came.
 QString read_response(SerialLink& port, const QByteArray& request);
 
+// Writes the request and reads its reply: one exchange of a command.
+QString send_and_read(SerialLink& port, const QByteArray& request);
+
 // Reply checks shared by the commands.
 // Status: characters 6-7 of the reply text.
 QString reply_status(const QString& reply);

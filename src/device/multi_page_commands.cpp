@@ -26,11 +26,6 @@ constexpr unsigned kMaxUpdateBytes = 0xF9;
 
 constexpr unsigned kLastSubId = 0xFFFF;
 
-QString send_and_read(SerialLink& port, const QByteArray& request) {
-    send_request(port, request);
-    return read_response(port, request);
-}
-
 QString read_failure(const QString& region) {
     return QStringLiteral("Failure: Could not read from: %1").arg(region);
 }

@@ -30,11 +30,6 @@ const char* const kShortenedLengthText = "0xf7";
 constexpr unsigned kShortenedLength = 0xDB;
 constexpr int kShortenedDroppedDigits = 56;
 
-QString send_and_read(SerialLink& port, const QByteArray& request) {
-    send_request(port, request);
-    return read_response(port, request);
-}
-
 QString read_failure(const QString& region, const QString& problem) {
     return QStringLiteral("Failure: Could not read %1 (%2)").arg(region, problem);
 }

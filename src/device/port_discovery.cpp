@@ -162,8 +162,7 @@ PortSettings discovery_settings(Platform platform) {
 
 int sys_ping(SerialLink& port) {
     const QByteArray request = request_finish(request_start(0x00, 0x21, 0x01));
-    send_request(port, request);
-    const QString reply = read_response(port, request);
+    const QString reply = send_and_read(port, request);
     return (!reply.isEmpty() && reply_fcs_ok(reply)) ? 1 : 0;
 }
 

@@ -3,16 +3,21 @@
 #include <QFile>
 #include <QFileInfo>
 
-QStringList split_text_lines(const QString& text) {
-    QStringList lines;
-    QString current;
-    const int n = text.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+namespace {
+
+// Splits at LF, CR LF and CR; a text that ends with a line end yields no
+// empty last line.
+template <class Text>
+QList<Text> split_at_line_ends(const Text& text) {
+    QList<Text> lines;
+    Text current;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = text.at(i);
+        if (c == '\r' || c == '\n') {
             lines.append(current);
             current.clear();
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
+            if (c == '\r' && i + 1 < n && text.at(i + 1) == '\n') {
                 ++i;
             }
         } else {
@@ -25,26 +30,14 @@ QStringList split_text_lines(const QString& text) {
     return lines;
 }
 
+}  // namespace
+
+QStringList split_text_lines(const QString& text) {
+    return split_at_line_ends(text);
+}
+
 QList<QByteArray> split_byte_lines(const QByteArray& bytes) {
-    QList<QByteArray> lines;
-    QByteArray current;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes.at(i);
-        if (c == '\r' || c == '\n') {
-            lines.append(current);
-            current.clear();
-            if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n') {
-                ++i;
-            }
-        } else {
-            current.append(c);
-        }
-    }
-    if (!current.isEmpty()) {
-        lines.append(current);
-    }
-    return lines;
+    return split_at_line_ends(bytes);
 }
 
 QString decode_text(const QByteArray& bytes) {
