@@ -67,7 +67,8 @@ void input_settings(MainWindow& window, bool startup) {
     }
     const Platform p = window.services.platform;
 
-    QFrame* choice = make_panel(window.central, QStringLiteral("fr"));
+    QFrame* choice =
+        make_panel(window.central, QStringLiteral("fr"), QStringLiteral("Applications panel"));
     if (p == Platform::MacOS) {
         choice->setFixedSize(175, 105);
     }
@@ -84,7 +85,8 @@ void input_settings(MainWindow& window, bool startup) {
     window.set_v(0);
     window.place_panel(window.fr, choice, 0, 0, 1, 1);
 
-    QFrame* ports = make_panel(window.central, QStringLiteral("fr_ports"));
+    QFrame* ports =
+        make_panel(window.central, QStringLiteral("fr_ports"), QStringLiteral("Ports panel"));
     if (p == Platform::MacOS) {
         ports->setFixedSize(175, 250);
     }

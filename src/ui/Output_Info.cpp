@@ -12,7 +12,8 @@
 
 void output_settings(MainWindow& window) {
     const Platform p = window.services.platform;
-    QFrame* panel = make_panel(window.central, QStringLiteral("fr_output_main"));
+    QFrame* panel = make_panel(window.central, QStringLiteral("fr_output_main"),
+                               QStringLiteral("Output panel"));
     auto* layout = static_cast<QGridLayout*>(panel->layout());
 
     auto* start = new QPushButton(QStringLiteral("Start Process"), panel);

@@ -17,7 +17,8 @@
 void read_settings(MainWindow& window) {
     const Platform p = window.services.platform;
     QFrame* panel =
-        make_panel(window.central, QStringLiteral("fr_read_main"), p == Platform::MacOS ? 4 : 5);
+        make_panel(window.central, QStringLiteral("fr_read_main"),
+                   QStringLiteral("Reading Settings panel"), p == Platform::MacOS ? 4 : 5);
     if (p == Platform::MacOS) {
         panel->setFixedSize(302, 365);
     } else {

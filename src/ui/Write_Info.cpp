@@ -38,7 +38,8 @@ void add_value_entry(MainWindow& window, QGridLayout* layout, int k, const QStri
 
 void write_settings(MainWindow& window) {
     const Platform p = window.services.platform;
-    QFrame* panel = make_panel(window.central, QStringLiteral("fr_write"));
+    QFrame* panel = make_panel(window.central, QStringLiteral("fr_write"),
+                               QStringLiteral("Writing Settings panel"));
     panel->setFixedSize(365, 510);
     auto* layout = static_cast<QGridLayout*>(panel->layout());
 

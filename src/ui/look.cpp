@@ -42,9 +42,11 @@ QFont small_font() {
     return mac_small(false);
 }
 
-QFrame* make_panel(QWidget* parent, const QString& name, int border) {
+QFrame* make_panel(QWidget* parent, const QString& name, const QString& accessible_name,
+                   int border) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(name);
+    panel->setAccessibleName(accessible_name);
     panel->setAutoFillBackground(true);
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -17,7 +17,8 @@ QFont small_font();  // lists on macOS, the marker on macOS
 
 // A panel of the main window: white, a 1-pixel black outline and a flat
 // 5-pixel border.
-QFrame* make_panel(QWidget* parent, const QString& name, int border = 5);
+QFrame* make_panel(QWidget* parent, const QString& name, const QString& accessible_name,
+                   int border = 5);
 
 // A widget's size in characters and lines of its font.
 int chars_wide(const QWidget* w, int chars);

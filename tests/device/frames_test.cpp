@@ -90,3 +90,28 @@ TEST(Frames, TwoFramesWaitingAreReadInTurn) {
     EXPECT_EQ(read_response(*port, kPing), "0161010061");
     EXPECT_EQ(read_response(*port, kPing), "");
 }
+
+// Whatever a device sends, the reader returns either nothing or a frame that
+// answers the request, and it never reads past what it was given.
+TEST(Frames, RandomInputNeverYieldsAnotherCommandsReply) {
+    ScriptedPty pty;
+    auto port = open_fast(pty, 50);
+    quint32 seed = 12345;
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.append(static_cast<char>(seed >> 24));
+    }
+    pty.send(noise);
+    for (int reads = 0; reads < 200; ++reads) {
+        const QString reply = read_response(*port, kPing);
+        if (reply.isEmpty()) {
+            break;
+        }
+        EXPECT_EQ(reply.mid(2, 4), "6101") << reply.toStdString();
+    }
+    // The line is usable again afterwards.
+    port->flush();
+    pty.send(hex("fe0161010061"));
+    EXPECT_EQ(read_response(*port, kPing), "0161010061");
+}
