@@ -141,6 +141,9 @@ QVector<PortInfo> list_system_ports() {
         p.manufacturer = info.manufacturer();
 #if defined(Q_OS_WIN)
         p.device = info.portName();
+        // Qt does not expose the hardware id text with its interface number;
+        // until a Windows lister reads it from the system, the serial number
+        // stands in, so the interface test is only as good as that.
         p.hardware_id = info.serialNumber();
 #else
         p.device = info.systemLocation();
