@@ -29,6 +29,7 @@ using std::chrono::nanoseconds;
 constexpr nanoseconds kByteTime{1'000'000'000LL * 10 / 115200};
 // How long the last answer may wait for the tool to read it before a hang-up.
 constexpr milliseconds kHangupDrain{2000};
+constexpr milliseconds kHangupGrace{100};
 
 int g_signal_pipe[2] = {-1, -1};
 
@@ -187,7 +188,7 @@ private:
                 }
                 pump_output(now);
             }
-            if (hanging_up_ && (drained() || now >= hangup_deadline_)) {
+            if (hanging_up_ && (drained(now) || now >= hangup_deadline_)) {
                 return;
             }
 
@@ -416,10 +417,20 @@ private:
         }
     }
 
-    // True once the tool has read everything sent to the terminal.
-    bool drained() const {
+    // True once the tool has read everything sent to the terminal. Bytes
+    // written to the master reach the terminal's input a moment later, so an
+    // empty input counts only after the last reply was seen waiting there, or
+    // after a grace period long enough for it to have arrived.
+    bool drained(Clock::time_point now) {
         int waiting = 0;
-        return ioctl(slave_, FIONREAD, &waiting) != 0 || waiting == 0;
+        if (ioctl(slave_, FIONREAD, &waiting) != 0) {
+            return true;
+        }
+        if (waiting > 0) {
+            reply_seen_waiting_ = true;
+            return false;
+        }
+        return reply_seen_waiting_ || now >= hangup_deadline_ - kHangupDrain + kHangupGrace;
     }
 
     Options o_;
@@ -442,6 +453,7 @@ private:
 
     int answers_sent_ = 0;
     bool hanging_up_ = false;
+    bool reply_seen_waiting_ = false;
     Clock::time_point hangup_deadline_{};
 };
 
