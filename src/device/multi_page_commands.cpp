@@ -30,28 +30,6 @@ QString read_failure(const QString& region) {
     return QStringLiteral("Failure: Could not read from: %1").arg(region);
 }
 
-QString write_failure(const QString& region, const QString& problem) {
-    return QStringLiteral("Failure: Could not write to: %1 (%2)").arg(region, problem);
-}
-
-// The first problem among the fields, or "" when all are usable.
-struct HexField {
-    const char* what;
-    const QString& text;
-    unsigned max;
-    unsigned& value;
-};
-
-QString first_problem(std::initializer_list<HexField> fields) {
-    for (const HexField& f : fields) {
-        const QString problem = read_hex_field(QLatin1String(f.what), f.text, f.max, f.value);
-        if (!problem.isEmpty()) {
-            return problem;
-        }
-    }
-    return QString();
-}
-
 // The entry count as a number, capped just past the last sub id. False when
 // it is not decimal digits.
 bool read_entry_count(const QString& text, unsigned& count) {
@@ -160,9 +138,8 @@ bool sys_nv_update(OutputLog& log, SerialLink& port, const QString& region, cons
         problem =
             QStringLiteral("length %1 is more than the 0xF9 bytes an update can carry").arg(length);
     }
-    if (problem.isEmpty() && static_cast<unsigned>(value.size() / 2) != len) {
-        problem =
-            QStringLiteral("value has %1 bytes, length is %2").arg(value.size() / 2).arg(length);
+    if (problem.isEmpty()) {
+        problem = value_length_problem(value, len, length);
     }
     if (!problem.isEmpty()) {
         write_func(log, write_failure(region, problem));
@@ -177,14 +154,5 @@ bool sys_nv_update(OutputLog& log, SerialLink& port, const QString& region, cons
     request.append(value_to_device_bytes(value));
     request = request_finish(request);
 
-    const QString reply = send_and_read(port, request);
-    if (reply.isEmpty()) {
-        write_func(log, write_failure(region, QStringLiteral("Empty Return")));
-        return false;
-    }
-    if (reply_status(reply) != QLatin1String("00")) {
-        write_func(log, write_failure(region, reply_code(reply)));
-        return false;
-    }
-    return reply_fcs_ok(reply);
+    return write_confirmed(log, region, send_and_read(port, request));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/output_log.h"
 #include "device/frames.h"
 
 namespace {
@@ -105,4 +106,37 @@ QString take_length_reply(const QString& reply) {
         return QStringLiteral("0");
     }
     return reply.mid(6, 2);
+}
+
+QString first_problem(std::initializer_list<HexField> fields) {
+    for (const HexField& f : fields) {
+        const QString problem = read_hex_field(QLatin1String(f.what), f.text, f.max, f.value);
+        if (!problem.isEmpty()) {
+            return problem;
+        }
+    }
+    return QString();
+}
+
+QString value_length_problem(const QString& value, unsigned stated, const QString& length) {
+    if (static_cast<unsigned>(value.size() / 2) == stated) {
+        return QString();
+    }
+    return QStringLiteral("value has %1 bytes, length is %2").arg(value.size() / 2).arg(length);
+}
+
+QString write_failure(const QString& region, const QString& problem) {
+    return QStringLiteral("Failure: Could not write to: %1 (%2)").arg(region, problem);
+}
+
+bool write_confirmed(OutputLog& log, const QString& region, const QString& reply) {
+    if (reply.isEmpty()) {
+        write_func(log, write_failure(region, QStringLiteral("Empty Return")));
+        return false;
+    }
+    if (reply_status(reply) != QLatin1String("00")) {
+        write_func(log, write_failure(region, reply_code(reply)));
+        return false;
+    }
+    return reply_fcs_ok(reply);
 }

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
+
+class OutputLog;
 
 // Helpers shared by the OSAL and multi-page item commands: reading id and
 // length texts, turning value texts into the bytes a request carries and a
@@ -18,6 +21,29 @@ bool is_hex_digits(const QString& text);
 // is a number no larger than `max`; otherwise a short problem text that names
 // the field by `what`: "{what} is not hex digits" or "{what} is beyond 0x..".
 QString read_hex_field(const QString& what, const QString& text, unsigned max, unsigned& value);
+
+// One id or length text to read with read_hex_field.
+struct HexField {
+    const char* what;
+    const QString& text;
+    unsigned max;
+    unsigned& value;
+};
+
+// Reads the fields in order; the first problem, or "" when all are usable.
+QString first_problem(std::initializer_list<HexField> fields);
+
+// "value has N bytes, length is {length}" when the value's byte count is not
+// `stated`, else "".
+QString value_length_problem(const QString& value, unsigned stated, const QString& length);
+
+// "Failure: Could not write to: {region} ({problem})".
+QString write_failure(const QString& region, const QString& problem);
+
+// Examines the reply to a write or update: no reply and a status other than
+// "00" are reported with write_failure; a "00" reply is then frame-checked
+// and not reported. True when the device confirmed the write.
+bool write_confirmed(OutputLog& log, const QString& region, const QString& reply);
 
 // Checks a value text: "" when it is hex digits of an even count, otherwise
 // "value is not hex digits" or "value has an odd number of hex digits".

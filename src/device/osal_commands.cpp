@@ -34,10 +34,6 @@ QString read_failure(const QString& region, const QString& problem) {
     return QStringLiteral("Failure: Could not read %1 (%2)").arg(region, problem);
 }
 
-QString write_failure(const QString& region, const QString& problem) {
-    return QStringLiteral("Failure: Could not write to: %1 (%2)").arg(region, problem);
-}
-
 }  // namespace
 
 QString sys_osal_nv_length(SerialLink& port, const QString& item_id) {
@@ -93,10 +89,8 @@ bool sys_osal_nv_write(OutputLog& log, SerialLink& port, const QString& region,
                        const QString& item_id, const QString& length, const QString& value) {
     unsigned item = 0;
     unsigned stated = 0;
-    QString problem = read_hex_field(QStringLiteral("item id"), item_id, 0xFFFF, item);
-    if (problem.isEmpty()) {
-        problem = read_hex_field(QStringLiteral("length"), length, 0xFFFF, stated);
-    }
+    QString problem =
+        first_problem({{"item id", item_id, 0xFFFF, item}, {"length", length, 0xFFFF, stated}});
     if (problem.isEmpty()) {
         problem = value_text_problem(value);
     }
@@ -113,9 +107,8 @@ bool sys_osal_nv_write(OutputLog& log, SerialLink& port, const QString& region,
     }
     // The value is measured against the length as given: "0xf7" takes a
     // 247-byte value, which the shortening above turns into 219 bytes.
-    if (problem.isEmpty() && static_cast<unsigned>(value.size() / 2) != stated) {
-        problem =
-            QStringLiteral("value has %1 bytes, length is %2").arg(value.size() / 2).arg(length);
+    if (problem.isEmpty()) {
+        problem = value_length_problem(value, stated, length);
     }
     if (!problem.isEmpty()) {
         write_func(log, write_failure(region, problem));
@@ -129,16 +122,7 @@ bool sys_osal_nv_write(OutputLog& log, SerialLink& port, const QString& region,
     request.append(value_to_device_bytes(sent_value));
     request = request_finish(request);
 
-    const QString reply = send_and_read(port, request);
-    if (reply.isEmpty()) {
-        write_func(log, write_failure(region, QStringLiteral("Empty Return")));
-        return false;
-    }
-    if (reply_status(reply) != QLatin1String("00")) {
-        write_func(log, write_failure(region, reply_code(reply)));
-        return false;
-    }
-    if (!reply_fcs_ok(reply)) {
+    if (!write_confirmed(log, region, send_and_read(port, request))) {
         return false;
     }
     write_func(log, QStringLiteral("Success: Wrote %1 to Memory").arg(region));
