@@ -64,9 +64,11 @@ struct Pending {
 };
 
 Bytes with_status(const Bytes& frame, std::uint8_t status, bool read) {
+    // Built by assignment rather than push_back on an empty vector, which
+    // GCC 12 at -O2 mistakes for a bad free.
     Bytes data(frame.begin() + 4, frame.end() - 1);
     if (data.empty()) {
-        data.push_back(status);
+        data.assign(1, status);
     }
     data[0] = status;
     if (read && status != 0x00) {
