@@ -42,12 +42,12 @@ public:
     void install(MenuBar* menu_bar);
 
     // The panels; each exists once the start-up built it.
-    ApplicationsPanel& applications() const { return *applications_; }
-    PortsPanel& ports() const { return *ports_; }
-    ReadingPanel& reading() const { return *reading_; }
-    WritingPanel& writing() const { return *writing_; }
-    OutputPanel& output() const { return *output_; }
-    MenuBar& menus() const { return *menus_; }
+    ApplicationsPanel& applications() { return *applications_; }
+    PortsPanel& ports() { return *ports_; }
+    ReadingPanel& reading() { return *reading_; }
+    WritingPanel& writing() { return *writing_; }
+    OutputPanel& output() { return *output_; }
+    MenuBar& menus() { return *menus_; }
 
     // Output log (the output panel's).
     void append_line(const QString& line) override;
