@@ -73,8 +73,11 @@ void Application::create_widgets() {
 void Application::connect_handlers() {
     MainWindow& window = *root_;
     Workspace& workspace = workspace_;
+    // An entry the menu bar was built without (NVM Regions) gets no handler.
     const auto on = [&window](MenuBar::Entry entry, auto handler) {
-        QObject::connect(window.menus().action(entry), &QAction::triggered, &window, handler);
+        if (QAction* action = window.menus().action(entry)) {
+            QObject::connect(action, &QAction::triggered, &window, handler);
+        }
     };
     QObject::connect(&window, &MainWindow::mode_clicked, &window,
                      [&window, &workspace] { feature_action(window, workspace); });
