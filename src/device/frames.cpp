@@ -2,7 +2,7 @@
 
 #include <QDeadlineTimer>
 
-#include "app/output_log.h"
+#include "core/output_log.h"
 #include "device/serial_link.h"
 
 QByteArray frame_append(QByteArray request, const QString& field) {

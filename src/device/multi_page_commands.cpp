@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/output_log.h"
+#include "core/output_log.h"
 #include "device/frames.h"
 #include "device/nv_values.h"
 #include "device/serial_link.h"

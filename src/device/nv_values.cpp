@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/output_log.h"
+#include "core/output_log.h"
 #include "device/frames.h"
 
 namespace {

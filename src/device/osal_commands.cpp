@@ -3,7 +3,7 @@
 #include <QIODevice>
 #include <algorithm>
 
-#include "app/output_log.h"
+#include "core/output_log.h"
 #include "device/frames.h"
 #include "device/nv_values.h"
 #include "device/serial_link.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/platform.h"
+#include "core/platform.h"
 #include "device/serial_link.h"
 
 // One serial port as the platform lists it.

@@ -42,9 +42,8 @@ QFont small_font() {
     return mac_small(false);
 }
 
-QFrame* make_panel(QWidget* parent, const QString& name, const QString& accessible_name,
-                   int border) {
-    auto* panel = new QFrame(parent);
+QGridLayout* dress_panel(QFrame* panel, const QString& name, const QString& accessible_name,
+                         int border) {
     panel->setObjectName(name);
     panel->setAccessibleName(accessible_name);
     panel->setAutoFillBackground(true);
@@ -56,7 +55,7 @@ QFrame* make_panel(QWidget* parent, const QString& name, const QString& accessib
     auto* layout = new QGridLayout(panel);
     layout->setContentsMargins(border + 1, border + 1, border + 1, border + 1);
     layout->setSpacing(0);
-    return panel;
+    return layout;
 }
 
 int chars_wide(const QWidget* w, int chars) {

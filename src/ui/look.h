@@ -3,9 +3,10 @@
 #include <QFont>
 #include <QString>
 
-#include "app/platform.h"
+#include "core/platform.h"
 
 class QFrame;
+class QGridLayout;
 class QWidget;
 
 // Fonts of the window, by role.
@@ -15,10 +16,10 @@ QFont button_font(Platform p);  // Start Process and the switch
 QFont entry_label_font(Platform p);
 QFont small_font();  // lists on macOS, the marker on macOS
 
-// A panel of the main window: white, a 1-pixel black outline and a flat
-// 5-pixel border.
-QFrame* make_panel(QWidget* parent, const QString& name, const QString& accessible_name,
-                   int border = 5);
+// Dresses `panel` as a panel of the main window: white, a 1-pixel black
+// outline and a flat 5-pixel border, its widgets in the returned grid.
+QGridLayout* dress_panel(QFrame* panel, const QString& name, const QString& accessible_name,
+                         int border = 5);
 
 // A widget's size in characters and lines of its font.
 int chars_wide(const QWidget* w, int chars);

@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QStringList>
 
+#include "ui/item_list.h"
+
 // A list with the behaviour the window relies on:
 // - while disabled it ignores insertions, deletions and selection changes,
 //   from the user and from the program alike, and keeps its selection without
@@ -13,30 +15,29 @@
 //   program can activate any item; the active item is not marked on screen;
 // - a single-selection list holds at most one selected item; in a
 //   multi-selection list a click toggles the item.
-// Change it only through the methods below, never through QListWidget's own
-// item and selection calls, which know nothing of the disabled rule.
-class SelectionList : public QListWidget {
+// Change it only through the ItemList methods, never through QListWidget's
+// own item and selection calls, which know nothing of the disabled rule.
+class SelectionList : public QListWidget, public ItemList {
     Q_OBJECT
 public:
     enum class Mode { Single, Multi };
 
     explicit SelectionList(Mode mode, QWidget* parent = nullptr);
 
-    void insert_item(const QString& text);
-    void delete_all();
-    void select_index(int row);
-    void clear_selection_all();
-    // Makes `row` the active item; allowed also while disabled.
-    void activate(int row);
+    void set_enabled(bool enabled) override { setEnabled(enabled); }
+    bool is_enabled() const override { return isEnabled(); }
+    void insert_item(const QString& text) override;
+    void delete_all() override;
+    void select_index(int row) override;
+    void clear_selection_all() override;
+    void activate(int row) override;
 
-    int active_index() const;
-    QList<int> selected_indices() const;
-    QStringList item_texts() const;
-    QString item_text(int row) const;
-    int item_count() const { return count(); }
-
-    // Whether the selection is drawn (it is hidden while disabled).
-    bool selection_shown() const;
+    int active_index() const override;
+    QList<int> selected_indices() const override;
+    QStringList item_texts() const override;
+    QString item_text(int row) const override;
+    int item_count() const override { return count(); }
+    bool selection_shown() const override;
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,

@@ -91,27 +91,64 @@ TEST(Frames, TwoFramesWaitingAreReadInTurn) {
     EXPECT_EQ(read_response(*port, kPing), "");
 }
 
-// Whatever a device sends, the reader returns either nothing or a frame that
-// answers the request, and it never reads past what it was given.
+// 4 KB of random input in which the replies to a ping are hidden among stray
+// bytes and whole frames of other commands, whose data bytes may look like a
+// start of frame. The reader must return exactly the hidden replies, in
+// order, each whole and nothing after it, and then nothing.
 TEST(Frames, RandomInputNeverYieldsAnotherCommandsReply) {
-    ScriptedPty pty;
-    auto port = open_fast(pty, 50);
     quint32 seed = 12345;
-    QByteArray noise;
-    for (int i = 0; i < 4096; ++i) {
+    const auto next = [&seed](int below) {
         seed = seed * 1103515245u + 12345u;
-        noise.append(static_cast<char>(seed >> 24));
-    }
-    pty.send(noise);
-    for (int reads = 0; reads < 200; ++reads) {
-        const QString reply = read_response(*port, kPing);
-        if (reply.isEmpty()) {
-            break;
+        return static_cast<int>((seed >> 16) % static_cast<quint32>(below));
+    };
+    const auto frame = [&next](int cmd0, int cmd1) {
+        QByteArray f = request_start(next(24), cmd0, cmd1);
+        for (int i = 0; i < static_cast<unsigned char>(f[1]); ++i) {
+            f.append(static_cast<char>(next(256)));
         }
-        EXPECT_EQ(reply.mid(2, 4), "6101") << reply.toStdString();
+        return request_finish(f);
+    };
+    QByteArray input;
+    QStringList replies;
+    int frames = 0;
+    while (input.size() < 4096) {
+        switch (next(3)) {
+            case 0:  // stray bytes, none of them a start of frame
+                for (int n = next(40); n > 0; --n) {
+                    const char b = static_cast<char>(next(256));
+                    input.append(static_cast<unsigned char>(b) == kSof ? '\x00' : b);
+                }
+                break;
+            case 1: {  // another command's frame
+                int cmd0 = next(256);
+                const int cmd1 = next(256);
+                if (cmd0 == 0x61 && cmd1 == 0x01) {
+                    cmd0 = 0x41;
+                }
+                input.append(frame(cmd0, cmd1));
+                ++frames;
+                break;
+            }
+            default: {  // a reply to the ping
+                const QByteArray reply = frame(0x61, 0x01);
+                replies.append(QString::fromLatin1(reply.mid(1).toHex()));
+                input.append(reply);
+                ++frames;
+                break;
+            }
+        }
     }
-    // The line is usable again afterwards.
-    port->flush();
+    ASSERT_GE(replies.size(), 20);
+    ASSERT_GT(input.count(static_cast<char>(kSof)), frames) << "no start-of-frame byte in a frame";
+
+    ScriptedPty pty;
+    auto port = open_fast(pty);
+    pty.send(input);
+    for (const QString& expected : replies) {
+        ASSERT_EQ(read_response(*port, kPing), expected);
+    }
+    EXPECT_EQ(read_response(*port, kPing), "");
+    // Nothing of the input is left over for the next exchange.
     pty.send(hex("fe0161010061"));
     EXPECT_EQ(read_response(*port, kPing), "0161010061");
 }

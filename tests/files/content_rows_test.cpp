@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "files/File_Check.h"
 #include "files/content_rows.h"
-#include "files/global_vars.h"
+#include "files/file_checks.h"
 #include "files/text_lines.h"
 #include "temp_files.h"
 
@@ -120,12 +119,12 @@ TEST_F(WrittenContent, FilesInTheWrittenLayoutsPassUnchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        global_vars().nv_multi_page_key_words.clear();
+        keywords_ = MultiPageKeywords();
         const QByteArray bytes = encode_text(c.text);
         const QString p = write("read_content.txt", bytes);
-        EXPECT_FALSE(write_file_format_check(log_, p));
+        EXPECT_FALSE(write_file_format_check(log_, p, keywords_));
         EXPECT_EQ(log_.lines, QStringList{"earlier line"});
         EXPECT_EQ(read(p), bytes);
-        EXPECT_EQ(global_vars().nv_multi_page_key_words, c.keys);
+        EXPECT_EQ(keywords_.names(), c.keys);
     }
 }

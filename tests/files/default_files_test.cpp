@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 
-#include "files/File_Check.h"
-#include "files/global_vars.h"
+#include "files/file_checks.h"
 #include "files/text_lines.h"
 #include "temp_files.h"
 
@@ -45,10 +44,10 @@ using DefaultFiles = TempFiles;
 TEST_F(DefaultFiles, RegionFilePassesUnchanged) {
     const QByteArray original = read(shipped("config_nv_regions.txt"));
     const QString p = write("config_nv_regions.txt", original);
-    EXPECT_FALSE(config_file_format_check(log_, p));
+    EXPECT_FALSE(config_file_format_check(log_, p, keywords_));
     EXPECT_EQ(log_.lines, QStringList{"earlier line"});
     EXPECT_EQ(read(p), original);
-    EXPECT_EQ(global_vars().nv_multi_page_key_words,
+    EXPECT_EQ(keywords_.names(),
               QStringList({"address_manager", "binding_table", "device_list", "tc_link_key_table",
                            "aps_key_table", "nwk_security_material"}));
 
@@ -70,7 +69,7 @@ TEST_F(DefaultFiles, RegionFilePassesUnchanged) {
         EXPECT_EQ(f.value(1), r.item_id);
         EXPECT_EQ(f.size(), r.multi_page ? 5 : 2);
         // The multi-page test is a substring test: no OSAL name may hold a keyword.
-        EXPECT_EQ(is_multi_page_name(f.value(0)), r.multi_page);
+        EXPECT_EQ(keywords_.matches(f.value(0)), r.multi_page);
         if (r.multi_page) {
             EXPECT_EQ(f.mid(2, 2), QStringList({"0x01", "0x0000"}));
         }

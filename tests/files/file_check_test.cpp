@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "files/File_Check.h"
-#include "files/global_vars.h"
+#include "files/file_checks.h"
+#include "files/multi_page_keywords.h"
 #include "files/safe_write.h"
 #include "files/text_lines.h"
 #include "temp_files.h"
@@ -99,7 +99,7 @@ TEST_F(FileCheck, RegionCheckReportsFirstFailingRow) {
     for (const FailCase& c : cases) {
         const QString path = write("regions.txt", QByteArray("nib* : 0x0021\n") + c.bad_row +
                                                       "\nanother bad line\nx : 0x1\n");
-        expect_first_failure_reported(log_, path, c, config_file_format_check);
+        expect_first_failure_reported(log_, path, c, region_check);
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(FileCheck, ContentCheckReportsFirstFailingRow) {
     for (const FailCase& c : cases) {
         const QString path = write("content.txt", QByteArray("pan_id : 0x0083 : 0x02 : 3412\n") +
                                                       c.bad_row + "\nanother bad line\n");
-        expect_first_failure_reported(log_, path, c, write_file_format_check);
+        expect_first_failure_reported(log_, path, c, content_check);
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(FileCheck, FilesThatPassStayUnchanged) {
         bool (*check)(OutputLog&, const QString&);
     };
     const QList<Case> cases{
-        {"empty region file", "regions.txt", "", config_file_format_check},
+        {"empty region file", "regions.txt", "", region_check},
         {"region file with header, odd rows that pass untested", "regions.txt",
          "NV Region: Item ID: Sys ID: Sub ID: Entries\n"
          "nib*   :   0x0021   \n"
@@ -161,12 +161,11 @@ TEST_F(FileCheck, FilesThatPassStayUnchanged) {
          " : 0x0009\n"
          " NV Region : a : b : c : d\n"
          "table  : 0x0002 : 0x01 : 0x0000 : 016\n",
-         config_file_format_check},
+         region_check},
         {"header with blanks before its colon, CRLF kept", "regions.txt",
-         "  NV Region  : Item ID : Sys ID : Sub ID : Entries\r\nnib : 0x0021\r\n",
-         config_file_format_check},
+         "  NV Region  : Item ID : Sys ID : Sub ID : Entries\r\nnib : 0x0021\r\n", region_check},
         {"header only, no line end", "regions.txt",
-         "NV Region:Item ID:   Sys ID:  Sub ID:  Entries", config_file_format_check},
+         "NV Region:Item ID:   Sys ID:  Sub ID:  Entries", region_check},
         {"content file: every kind of row that passes", "content.txt",
          "NV Region : Item ID : Sys ID : Sub ID : Length : Data\n"
          "table* : 0x0002 : 0x01 : 0x0000 : 0x01 : abc\n"
@@ -178,7 +177,7 @@ TEST_F(FileCheck, FilesThatPassStayUnchanged) {
          "a : b : c\n"
          " : junk : junk : junk\n"
          "NV Region : x : y : z : w : v\n",
-         write_file_format_check},
+         content_check},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -229,7 +228,7 @@ TEST_F(FileCheck, HeaderRepairWritesHeaderThenEveryLine) {
         SCOPED_TRACE(c.label);
         const QString p = write(c.name, c.input);
         const bool content = QString::fromLatin1(c.name).startsWith("content");
-        const auto check = content ? write_file_format_check : config_file_format_check;
+        const auto check = content ? content_check : region_check;
         log_.lines = kKept;
         EXPECT_FALSE(check(log_, p));
         EXPECT_EQ(log_.lines, kKept);
@@ -241,8 +240,8 @@ TEST_F(FileCheck, HeaderRepairWritesHeaderThenEveryLine) {
 }
 
 TEST_F(FileCheck, KeywordListGrowsAcrossFilesWithoutRepeats) {
-    QStringList& keys = global_vars().nv_multi_page_key_words;
-    keys = QStringList{QStringLiteral("kept")};
+    keywords_.add(QStringLiteral("kept"));
+    const QStringList& keys = keywords_.names();
 
     const QString regions = write("regions.txt",
                                   "NV Region : Item ID : Sys ID : Sub ID : Entries\n"
@@ -252,7 +251,7 @@ TEST_F(FileCheck, KeywordListGrowsAcrossFilesWithoutRepeats) {
                                   " : 0x0009 : 0x01 : 0x0000 : 4\n"
                                   "*** : 0x0009 : 0x01 : 0x0000 : 4\n"
                                   "* * : 0x0009 : 0x01 : 0x0000 : 4\n");
-    EXPECT_FALSE(config_file_format_check(log_, regions));
+    EXPECT_FALSE(config_file_format_check(log_, regions, keywords_));
     EXPECT_EQ(keys, QStringList({"kept", "address_manager", "binding_table"}));
 
     const QString content = write("content.txt",
@@ -260,20 +259,53 @@ TEST_F(FileCheck, KeywordListGrowsAcrossFilesWithoutRepeats) {
                                   "device_list    : 0x0003 : 0x01 : 0x0000 : 0x00 :\n"
                                   " : 0x0003 : 0x01 : 0x0000 : 0x00 :\n"
                                   "address_manager : 0x0021 : 0x01 : ab\n");
-    EXPECT_FALSE(write_file_format_check(log_, content));
+    EXPECT_FALSE(write_file_format_check(log_, content, keywords_));
     EXPECT_EQ(keys, QStringList({"kept", "address_manager", "binding_table", "device_list"}));
 
     // A failing 5- or 6-field row still adds its name; rows after it add nothing.
     const QString bad_regions = write("bad_regions.txt",
                                       "aps_key_table : 0x06 : 0x01 : 0x0000 : 16\n"
                                       "later_table : 0x0008 : 0x01 : 0x0000 : 16\n");
-    EXPECT_TRUE(config_file_format_check(log_, bad_regions));
+    EXPECT_TRUE(config_file_format_check(log_, bad_regions, keywords_));
     const QString bad_content = write("bad_content.txt",
                                       "tc_link_key_table* : 0x0004 : 0x01 : 0x0000 : 0x10 : ab\n"
                                       "later_list : 0x0009 : 0x01 : 0x0000 : 0x00 :\n");
-    EXPECT_TRUE(write_file_format_check(log_, bad_content));
+    EXPECT_TRUE(write_file_format_check(log_, bad_content, keywords_));
     EXPECT_EQ(keys, QStringList({"kept", "address_manager", "binding_table", "device_list",
                                  "aps_key_table", "tc_link_key_table"}));
+}
+
+TEST(MultiPageKeywords, SubstringMatchAndOneEntryPerName) {
+    MultiPageKeywords keys;
+    EXPECT_FALSE(keys.matches("binding_table"));
+    EXPECT_FALSE(keys.matches(""));
+    for (const char* name : {"*binding_table**", "binding_table", "**", "* *", ""}) {
+        keys.add(name);
+    }
+    EXPECT_EQ(keys.names(), QStringList{"binding_table"});
+    struct Case {
+        const char* name;
+        bool multi_page;
+    };
+    for (const Case& c : {Case{"binding_table", true}, Case{"binding_table_ext", true},
+                          Case{"old_binding_table*", true}, Case{"binding", false},
+                          Case{"Binding_Table", false}, Case{"", false}}) {
+        EXPECT_EQ(keys.matches(c.name), c.multi_page) << c.name;
+    }
+
+    // Many names, each met twice: listed once, in the order first met.
+    MultiPageKeywords many;
+    QStringList expected;
+    for (int i = 0; i < 20000; ++i) {
+        expected.append(QStringLiteral("table_%1").arg(i));
+    }
+    for (const QString& name : expected) {
+        many.add(name);
+    }
+    for (auto it = expected.crbegin(); it != expected.crend(); ++it) {
+        many.add(QLatin1Char('*') + *it);
+    }
+    EXPECT_EQ(many.names(), expected);
 }
 
 TEST(MaxWidthFile, NameColumnWidth) {
@@ -360,7 +392,7 @@ TEST_F(FileCheck, ContentExtensionIsTestedAfterMissingAndEmpty) {
         ScrollLog log;
         log.lines = kKept;
         const QString p = c.text ? write(c.name, c.text) : path(c.name);
-        EXPECT_TRUE(write_file_format_check(log, p));
+        EXPECT_TRUE(write_file_format_check(log, p, keywords_));
         EXPECT_EQ(log.lines, c.log);
         EXPECT_EQ(log.unscrolled, c.log.contains(wrong) ? QStringList{wrong} : QStringList{});
     }
@@ -381,13 +413,13 @@ TEST_F(FileCheck, UnreadableFileIsOneLineNamingIt) {
     };
     QList<Case> cases{
         {"prelim, folder", prelim_file_check, folder},
-        {"region check, folder", config_file_format_check, folder},
-        {"content check, folder", write_file_format_check, folder},
-        {"region check, missing file", config_file_format_check, path("gone.txt")},
+        {"region check, folder", region_check, folder},
+        {"content check, folder", content_check, folder},
+        {"region check, missing file", region_check, path("gone.txt")},
     };
     if (!root) {
-        cases.append({"region check, no read permission", config_file_format_check, locked});
-        cases.append({"content check, no read permission", write_file_format_check, locked});
+        cases.append({"region check, no read permission", region_check, locked});
+        cases.append({"content check, no read permission", content_check, locked});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -404,7 +436,7 @@ TEST_F(FileCheck, ReadOnlyFileThatNeedsNoRepairPasses) {
     const QByteArray text = "NV Region: Item ID: Sys ID: Sub ID: Entries\nnib : 0x0021\n";
     const QString p = write("regions.txt", text);
     ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadUser));
-    EXPECT_FALSE(config_file_format_check(log_, p));
+    EXPECT_FALSE(config_file_format_check(log_, p, keywords_));
     EXPECT_EQ(log_.lines, kKept);
     EXPECT_EQ(read(p), text);
 }
@@ -419,7 +451,7 @@ TEST_F(FileCheck, FailedRepairLeavesFileAsItWas) {
     }
     const QString p = write("repair.txt", "nib : 0x0021\n");
     ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadUser));
-    EXPECT_TRUE(config_file_format_check(log_, p));
+    EXPECT_TRUE(config_file_format_check(log_, p, keywords_));
     ASSERT_EQ(log_.line_count(), 1);
     EXPECT_TRUE(log_.lines.at(0).startsWith("Could not update repair.txt: "))
         << log_.lines.at(0).toStdString();
@@ -431,8 +463,8 @@ TEST_F(FileCheck, BinaryBytesDoNotCrash) {
     for (const char* name : {"regions.txt", "content.txt"}) {
         const QString p = write(name, junk);
         EXPECT_FALSE(prelim_file_check(log_, p));
-        EXPECT_TRUE(config_file_format_check(log_, p));  // text without separator
-        EXPECT_TRUE(write_file_format_check(log_, p));
+        EXPECT_TRUE(config_file_format_check(log_, p, keywords_));  // text without separator
+        EXPECT_TRUE(write_file_format_check(log_, p, keywords_));
         EXPECT_EQ(read(p), junk);
     }
 }

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "files/global_vars.h"
+#include "files/file_checks.h"
+#include "files/multi_page_keywords.h"
 #include "memory_log.h"
 
 // The whole content of a file.
@@ -16,13 +17,24 @@ inline QByteArray file_bytes(const QString& path) {
     return f.readAll();
 }
 
+// The two format checks for tables of cases; the names they add go to a
+// keyword list of their own.
+inline bool region_check(OutputLog& log, const QString& path) {
+    MultiPageKeywords keywords;
+    return config_file_format_check(log, path, keywords);
+}
+
+inline bool content_check(OutputLog& log, const QString& path) {
+    MultiPageKeywords keywords;
+    return write_file_format_check(log, path, keywords);
+}
+
 // A fresh folder for small fixture files, an output log that already holds a
 // line (so that clearing shows), and an empty multi-page keyword list.
 class TempFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        global_vars().nv_multi_page_key_words.clear();
         log_.lines = QStringList{QStringLiteral("earlier line")};
     }
 
@@ -40,4 +52,5 @@ protected:
 
     QTemporaryDir dir_;
     MemoryLog log_;
+    MultiPageKeywords keywords_;
 };

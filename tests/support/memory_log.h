@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/output_log.h"
+#include "core/output_log.h"
 #include "qt_print.h"
 
 // An output log that keeps its lines in memory, for tests without a window.

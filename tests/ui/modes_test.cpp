@@ -6,7 +6,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "ui/Program_Callbacks.h"
+#include "ui/applications_panel.h"
+#include "ui/mode_setup.h"
+#include "ui/writing_panel.h"
 #include "window_fixture.h"
 
 namespace {
@@ -25,17 +27,19 @@ const QString kNoDevice =
 const QString kNoDevices =
     "No devices detected. Please connect devices and go to Tools -> Scan for Devices.";
 
-bool entries_enabled(MainWindow& w) {
+using EntryWidgets = std::vector<std::pair<QLabel*, QLineEdit*>>;
+
+bool entries_enabled(const EntryWidgets& entries) {
     bool all = true;
-    for (const auto& [label, entry] : w.value_entries()) {
+    for (const auto& [label, entry] : entries) {
         all = all && label->isEnabled() && entry->isEnabled();
     }
     return all;
 }
 
-bool entries_disabled(MainWindow& w) {
+bool entries_disabled(const EntryWidgets& entries) {
     bool none = true;
-    for (const auto& [label, entry] : w.value_entries()) {
+    for (const auto& [label, entry] : entries) {
         none = none && !label->isEnabled() && !entry->isEnabled();
     }
     return none;
@@ -65,15 +69,16 @@ TEST_F(WindowTest, EachModeSetsUpListsSwitchEntriesAndHints) {
         MainWindow& w = win();
         choose_mode(c.radio);
         EXPECT_TRUE(named<QPushButton>("Start Process")->isEnabled());
-        EXPECT_TRUE(menu_entry(w.file_menu, "Start")->isEnabled());
+        EXPECT_TRUE(menu_entry(menu("File"), "Start")->isEnabled());
         EXPECT_EQ(named<SelectionList>("Read Port")->isEnabled(), c.read_port);
         EXPECT_EQ(named<SelectionList>("Write Port")->isEnabled(), c.write_port);
         EXPECT_TRUE(named<SelectionList>("Read Port")->selected_indices().isEmpty());
         EXPECT_EQ(named<SelectionList>("Reading Settings")->isEnabled(), c.regions);
         EXPECT_EQ(named<QCheckBox>("Write From a File")->isEnabled(), c.switch_on);
-        EXPECT_EQ(c.entries ? entries_enabled(w) : entries_disabled(w), true);
-        EXPECT_EQ(menu_entry(w.tools_menu, "Form Network")->isEnabled(), c.with_ports);
-        EXPECT_EQ(menu_entry(w.tools_menu, "Reset")->isEnabled(), c.with_ports);
+        EXPECT_EQ(c.entries ? entries_enabled(entry_widgets()) : entries_disabled(entry_widgets()),
+                  true);
+        EXPECT_EQ(menu_entry(menu("Tools"), "Form Network")->isEnabled(), c.with_ports);
+        EXPECT_EQ(menu_entry(menu("Tools"), "Reset")->isEnabled(), c.with_ports);
         EXPECT_EQ(w.log_lines(), c.log);
         if (c.regions) {
             EXPECT_EQ(named<SelectionList>("Reading Settings")->item_texts(),
@@ -127,7 +132,7 @@ TEST_F(WindowTest, ADisabledPortListKeepsItsSelectionUntilAModeShowsItAgain) {
     EXPECT_EQ(write_port->selected_indices(), (QList<int>{1}));
     EXPECT_FALSE(write_port->selection_shown());
 
-    erase(win());
+    erase(win(), workspace());
     EXPECT_EQ(write_port->selected_indices(), (QList<int>{1}));
     EXPECT_EQ(write_port->item_texts(), ports);
 
@@ -150,7 +155,7 @@ TEST_F(WindowTest, ClickingTheChosenModeAgainRunsItAgain) {
     win().clear_log();
     choose_mode("Read from existing ZC");
     EXPECT_TRUE(named<QRadioButton>("Read from existing ZC")->isChecked());
-    EXPECT_EQ(win().v, 1);
+    EXPECT_EQ(win().applications().mode(), Mode::Read);
     EXPECT_EQ(win().log_lines(), kReadHints);
 }
 
@@ -170,6 +175,10 @@ TEST_F(WindowTest, ModeChangeWithAMissingEmptyOrRegionlessFile) {
         {"line without separator",
          "NV Region : Item ID\njunk\n",
          {"No Content in config_nv_regions.txt"}},
+        // So are rows with nothing after the ":".
+        {"rows without a second field",
+         "NV Region : Item ID\nA :\n B* :   \n",
+         {"No Content in config_nv_regions.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,10 +192,10 @@ TEST_F(WindowTest, ModeChangeWithAMissingEmptyOrRegionlessFile) {
         choose_mode("Write to new ZC");
         EXPECT_EQ(win().log_lines(), c.log);
         EXPECT_TRUE(named<QPushButton>("Start Process")->isEnabled());
-        EXPECT_TRUE(menu_entry(win().file_menu, "Start")->isEnabled());
+        EXPECT_TRUE(menu_entry(menu("File"), "Start")->isEnabled());
         // Nothing else changed: the lists are as start-up left them.
         EXPECT_FALSE(named<SelectionList>("Write Port")->isEnabled());
-        EXPECT_FALSE(menu_entry(win().tools_menu, "Form Network")->isEnabled());
+        EXPECT_FALSE(menu_entry(menu("Tools"), "Form Network")->isEnabled());
         app.reset();
     }
 }
@@ -198,45 +207,46 @@ TEST_F(WindowTest, WriteFromAFileChoosesAContentFileOrLeavesEverythingOnCancel) 
     choose_mode("Write to new ZC");
     auto* sw = named<QCheckBox>("Write From a File");
     auto* marker = named<QLabel>("Uploaded");
-    const QString before = global_vars().content_file;
+    const QString before = workspace().content_file;
 
     dialog_answer = QString();  // cancelled
     click(sw);
-    EXPECT_EQ(win().w, "1");
-    EXPECT_TRUE(entries_disabled(win()));
+    EXPECT_TRUE(win().writing().write_from_file());
+    EXPECT_TRUE(entries_disabled(entry_widgets()));
     EXPECT_FALSE(marker->isVisible());
-    EXPECT_EQ(global_vars().content_file, before);
+    EXPECT_EQ(workspace().content_file, before);
     EXPECT_EQ(dialog_requests, (QStringList{"Text Document|txt"}));
 
     click(sw);  // off again
-    EXPECT_EQ(win().w, "0");
-    EXPECT_TRUE(entries_enabled(win()));
+    EXPECT_FALSE(win().writing().write_from_file());
+    EXPECT_TRUE(entries_enabled(entry_widgets()));
 
     dialog_answer = path("no-such-file.txt");
     click(sw);
     EXPECT_FALSE(marker->isVisible());
-    EXPECT_EQ(global_vars().content_file, before);
+    EXPECT_EQ(workspace().content_file, before);
     click(sw);
 
     dialog_answer = path("chosen.txt");
     click(sw);
-    EXPECT_EQ(win().w, "1");
+    EXPECT_TRUE(win().writing().write_from_file());
     EXPECT_TRUE(marker->isVisible());
     EXPECT_TRUE(marker->isEnabled());
-    EXPECT_EQ(global_vars().content_file, path("chosen.txt"));
+    EXPECT_EQ(workspace().content_file, path("chosen.txt"));
 
     // Choosing the mode again keeps the switch and the file but shows the entries.
     choose_mode("Write to new ZC");
-    EXPECT_EQ(win().w, "1");
+    EXPECT_TRUE(win().writing().write_from_file());
     EXPECT_TRUE(sw->isChecked());
     EXPECT_FALSE(marker->isVisible());
-    EXPECT_TRUE(entries_enabled(win()));
-    EXPECT_EQ(global_vars().content_file, path("chosen.txt"));
+    EXPECT_TRUE(entries_enabled(entry_widgets()));
+    EXPECT_EQ(workspace().content_file, path("chosen.txt"));
 
-    // Turning it off hides the marker and keeps the chosen file.
+    // Turning it off hides and disables the marker and keeps the chosen file.
     click(sw);
     EXPECT_FALSE(marker->isVisible());
-    EXPECT_EQ(global_vars().content_file, path("chosen.txt"));
+    EXPECT_FALSE(marker->isEnabled());
+    EXPECT_EQ(workspace().content_file, path("chosen.txt"));
 }
 
 TEST_F(WindowTest, TheHiddenMarkerKeepsItsPlace) {
@@ -245,15 +255,43 @@ TEST_F(WindowTest, TheHiddenMarkerKeepsItsPlace) {
     start();
     choose_mode("Write to new ZC");
     auto* sw = named<QCheckBox>("Write From a File");
+    auto* marker = named<QLabel>("Uploaded");
+    // Hidden since the panel was built, the marker has its place beside the
+    // switch all the same.
+    ASSERT_FALSE(marker->isVisible());
+    const QRect place = marker->geometry();
+    const QRect switch_place = sw->geometry();
+    EXPECT_GT(place.left(), switch_place.right());
+    EXPECT_TRUE(place.top() < switch_place.bottom() && switch_place.top() < place.bottom());
+
     dialog_answer = path("chosen.txt");
     click(sw);
-    const QRect shown = named<QLabel>("Uploaded")->geometry();
-    const QRect switch_place = sw->geometry();
+    settle();
+    ASSERT_TRUE(marker->isVisible());
+    EXPECT_EQ(marker->geometry(), place);
+
     click(sw);
-    QCoreApplication::processEvents();
+    settle();
+    ASSERT_FALSE(marker->isVisible());
     EXPECT_EQ(sw->geometry(), switch_place);
+    EXPECT_EQ(marker->geometry(), place);
     click(sw);
-    EXPECT_EQ(named<QLabel>("Uploaded")->geometry(), shown);
+    settle();
+    EXPECT_EQ(marker->geometry(), place);
+}
+
+TEST_F(WindowTest, ModeChangeListsOnlyRowsWithASecondField) {
+    ports = {"sim-a"};
+    start();
+    // Edited after start-up: no check stands between these rows and the mode
+    // change.
+    write_file("config_nv_regions.txt",
+               "NV Region : Item ID\nA* : 0x0021\nE* :\nF :   \n : 0x0030\nB : 0x0042\n");
+    choose_mode("Clone Content");
+    auto* regions = named<SelectionList>("Reading Settings");
+    EXPECT_EQ(regions->item_texts(), (QStringList{"All Regions", "A", "B"}));
+    EXPECT_EQ(regions->selected_indices(), (QList<int>{1}));
+    EXPECT_EQ(win().log_lines(), kCloneHints);
 }
 
 TEST_F(WindowTest, ClearRefreshReturnsToTheStartUpSetUp) {
@@ -263,33 +301,33 @@ TEST_F(WindowTest, ClearRefreshReturnsToTheStartUpSetUp) {
     choose_mode("Write to new ZC");
     dialog_answer = path("chosen.txt");
     click(named<QCheckBox>("Write From a File"));
-    win().value_entries().front().second->setText("0102");
+    entry_widgets().front().second->setText("0102");
     win().bar_update(40);
-    menu_entry(win().view_menu, "Read File")->setEnabled(true);
+    menu_entry(menu("View"), "Read File")->setEnabled(true);
 
-    menu_entry(win().file_menu, "Clear/Refresh")->trigger();
+    menu_entry(menu("File"), "Clear/Refresh")->trigger();
     MainWindow& w = win();
     EXPECT_EQ(w.log_lines(), kWelcome);
     EXPECT_EQ(named<QProgressBar>("Progress")->value(), 0);
-    EXPECT_EQ(w.v, 0);
+    EXPECT_EQ(w.applications().mode(), Mode::None);
     EXPECT_FALSE(named<QRadioButton>("Write to new ZC")->isChecked());
     EXPECT_FALSE(named<QPushButton>("Start Process")->isEnabled());
-    EXPECT_FALSE(menu_entry(w.file_menu, "Start")->isEnabled());
-    EXPECT_FALSE(menu_entry(w.view_menu, "Read File")->isEnabled());
-    EXPECT_TRUE(menu_entry(w.tools_menu, "Form Network")->isEnabled());  // left as it was
-    EXPECT_EQ(w.w, "0");
+    EXPECT_FALSE(menu_entry(menu("File"), "Start")->isEnabled());
+    EXPECT_FALSE(menu_entry(menu("View"), "Read File")->isEnabled());
+    EXPECT_TRUE(menu_entry(menu("Tools"), "Form Network")->isEnabled());  // left as it was
+    EXPECT_FALSE(w.writing().write_from_file());
     EXPECT_FALSE(named<QCheckBox>("Write From a File")->isChecked());
     EXPECT_FALSE(named<QLabel>("Uploaded")->isVisible());
-    EXPECT_TRUE(entries_disabled(w));
-    EXPECT_TRUE(w.value_entries().front().second->text().isEmpty());
-    EXPECT_EQ(global_vars().content_file, path("chosen.txt"));
+    EXPECT_TRUE(entries_disabled(entry_widgets()));
+    EXPECT_TRUE(entry_widgets().front().second->text().isEmpty());
+    EXPECT_EQ(workspace().content_file, path("chosen.txt"));
     EXPECT_FALSE(named<SelectionList>("Reading Settings")->isEnabled());
     EXPECT_FALSE(named<SelectionList>("Write Port")->isEnabled());
     EXPECT_EQ(named<SelectionList>("Write Port")->item_texts(), ports);
 
     // A region file that fails now is reported once, without the welcome lines.
     write_file("config_nv_regions.txt", "A : 0x0021\nB : 0x0042 : 0x01\n");
-    erase(w);
+    erase(w, workspace());
     EXPECT_EQ(w.log_lines(),
               (QStringList{"There was not enough/too much information provided for: ", "B"}));
     EXPECT_TRUE(named<SelectionList>("Reading Settings")->item_texts().isEmpty());

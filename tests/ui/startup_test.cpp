@@ -8,6 +8,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "ui/applications_panel.h"
+#include "ui/menu_bar.h"
+#include "ui/writing_panel.h"
 #include "window_fixture.h"
 
 namespace {
@@ -30,14 +33,6 @@ QStringList disabled(QMenu* menu) {
     return out;
 }
 
-QStringList entry_labels(MainWindow& w) {
-    QStringList out;
-    for (const auto& [label, entry] : w.value_entries()) {
-        out.append(label->text());
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST_F(WindowTest, StartsWithTheWelcomeLinesAndEverythingWaitingForAMode) {
@@ -48,7 +43,7 @@ TEST_F(WindowTest, StartsWithTheWelcomeLinesAndEverythingWaitingForAMode) {
     EXPECT_EQ(w.centralWidget()->size(), QSize(875, 540));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());  // not resizable
     EXPECT_EQ(w.log_lines(), kWelcome);
-    EXPECT_EQ(w.v, 0);
+    EXPECT_EQ(w.applications().mode(), Mode::None);
     for (const char* name : {"Read from existing ZC", "Write to new ZC", "Clone Content"}) {
         EXPECT_FALSE(named<QRadioButton>(name)->isChecked()) << name;
         EXPECT_TRUE(named<QRadioButton>(name)->isEnabled()) << name;
@@ -62,7 +57,7 @@ TEST_F(WindowTest, StartsWithTheWelcomeLinesAndEverythingWaitingForAMode) {
     EXPECT_FALSE(named<QPushButton>("Start Process")->isEnabled());
     EXPECT_EQ(named<QProgressBar>("Progress")->value(), 0);
     EXPECT_FALSE(named<QCheckBox>("Write From a File")->isEnabled());
-    EXPECT_EQ(w.w, "0");
+    EXPECT_FALSE(w.writing().write_from_file());
     EXPECT_FALSE(named<QLabel>("Uploaded")->isVisible());
 }
 
@@ -76,8 +71,12 @@ TEST_F(WindowTest, PanelsListRegionsAndOneValueEntryPerOsalItem) {
     EXPECT_EQ(regions->item_texts(), (QStringList{"All Regions", "A", "B", "C", "C_EXT", "D"}));
     EXPECT_FALSE(regions->isEnabled());
     // C is a table, and C_EXT contains its name: neither gets an entry.
-    EXPECT_EQ(entry_labels(w), (QStringList{"A", "B", "D"}));
-    for (const auto& [label, entry] : w.value_entries()) {
+    QStringList labels;
+    for (const auto& [label, entry] : entry_widgets()) {
+        labels.append(label->text());
+    }
+    EXPECT_EQ(labels, (QStringList{"A", "B", "D"}));
+    for (const auto& [label, entry] : entry_widgets()) {
         EXPECT_FALSE(label->isEnabled());
         EXPECT_FALSE(entry->isEnabled());
         EXPECT_TRUE(entry->text().isEmpty());
@@ -103,7 +102,7 @@ TEST_F(WindowTest, FilesWithoutRegionsGiveEmptyPanels) {
         }
         start();
         EXPECT_TRUE(named<SelectionList>("Reading Settings")->item_texts().isEmpty()) << c.name;
-        EXPECT_TRUE(win().value_entries().empty()) << c.name;
+        EXPECT_TRUE(entry_widgets().empty()) << c.name;
         EXPECT_EQ(win().log_lines(), kWelcome) << c.name;
         app.reset();
     }
@@ -114,7 +113,7 @@ TEST_F(WindowTest, AFailingRegionFileLeavesOnlyItsReport) {
     start();
     EXPECT_EQ(win().log_lines(), (QStringList{"The Item ID of B is not in the correct format."}));
     EXPECT_TRUE(named<SelectionList>("Reading Settings")->item_texts().isEmpty());
-    EXPECT_TRUE(win().value_entries().empty());
+    EXPECT_TRUE(entry_widgets().empty());
 }
 
 TEST_F(WindowTest, MenusStandWithTheirEntriesAndStates) {
@@ -125,27 +124,55 @@ TEST_F(WindowTest, MenusStandWithTheirEntriesAndStates) {
         titles.append(a->text());
     }
     EXPECT_EQ(titles, (QStringList{"File", "View", "Tools", "Help"}));
-    EXPECT_EQ(labels(w.file_menu), (QStringList{"Clear/Refresh", "Start", "---", "Exit"}));
-    EXPECT_EQ(labels(w.view_menu), (QStringList{"Read File", "Export Output Log"}));
-    EXPECT_EQ(labels(w.tools_menu),
-              (QStringList{"Scan for Devices", "Form Network", "Reset", "Configure Content",
-                           "Save Settings", "Load Settings"}));
-    EXPECT_EQ(labels(w.help_menu),
+    QMenu* file = menu("File");
+    QMenu* view = menu("View");
+    QMenu* tools = menu("Tools");
+    QMenu* help = menu("Help");
+    EXPECT_EQ(labels(file), (QStringList{"Clear/Refresh", "Start", "---", "Exit"}));
+    EXPECT_EQ(labels(view), (QStringList{"Read File", "Export Output Log"}));
+    EXPECT_EQ(labels(tools), (QStringList{"Scan for Devices", "Form Network", "Reset",
+                                          "Configure Content", "Save Settings", "Load Settings"}));
+    EXPECT_EQ(labels(help),
               (QStringList{"About", "Resources", "Software", "How to Use", "NVM Regions"}));
-    QStringList all_disabled = disabled(w.file_menu) + disabled(w.view_menu) +
-                               disabled(w.tools_menu) + disabled(w.help_menu);
+    QStringList all_disabled = disabled(file) + disabled(view) + disabled(tools) + disabled(help);
     EXPECT_EQ(all_disabled, (QStringList{"Start", "Read File", "Form Network", "Reset"}));
-    EXPECT_EQ(menu_entry_at(w.file_menu, 1), menu_entry(w.file_menu, "Start"));
-    for (QMenu* m : {w.file_menu, w.view_menu, w.tools_menu, w.help_menu}) {
+    EXPECT_EQ(menu_entry_at(file, 1), menu_entry(file, "Start"));
+    for (QMenu* m : {file, view, tools, help}) {
         EXPECT_FALSE(m->isTearOffEnabled());
+    }
+
+    // Each named entry is the one with its label, in its menu.
+    using E = MenuBar::Entry;
+    const std::pair<E, QAction*> entries[] = {
+        {E::ClearRefresh, menu_entry(file, "Clear/Refresh")},
+        {E::Start, menu_entry(file, "Start")},
+        {E::Exit, menu_entry(file, "Exit")},
+        {E::ReadFile, menu_entry(view, "Read File")},
+        {E::ExportOutputLog, menu_entry(view, "Export Output Log")},
+        {E::ScanForDevices, menu_entry(tools, "Scan for Devices")},
+        {E::FormNetwork, menu_entry(tools, "Form Network")},
+        {E::Reset, menu_entry(tools, "Reset")},
+        {E::ConfigureContent, menu_entry(tools, "Configure Content")},
+        {E::SaveSettings, menu_entry(tools, "Save Settings")},
+        {E::LoadSettings, menu_entry(tools, "Load Settings")},
+        {E::About, menu_entry(help, "About")},
+        {E::Resources, menu_entry(help, "Resources")},
+        {E::Software, menu_entry(help, "Software")},
+        {E::HowToUse, menu_entry(help, "How to Use")},
+        {E::NvmRegions, menu_entry(help, "NVM Regions")},
+    };
+    for (const auto& [entry, action] : entries) {
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(w.menus().action(entry), action) << action->text().toStdString();
+        EXPECT_EQ(w.menus().is_enabled(entry), action->isEnabled()) << action->text().toStdString();
     }
 
     // A description file removed after start-up leaves the entry in place.
     QFile::remove(path("NV_Descriptions.txt"));
-    EXPECT_NE(menu_entry(w.help_menu, "NVM Regions"), nullptr);
+    EXPECT_NE(menu_entry(help, "NVM Regions"), nullptr);
 
     // Exit closes the window.
-    menu_entry(w.file_menu, "Exit")->trigger();
+    menu_entry(file, "Exit")->trigger();
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -156,8 +183,9 @@ TEST_F(WindowTest, MissingDescriptionFileIsReportedInsteadOfEverythingElse) {
     EXPECT_EQ(win().log_lines(),
               (QStringList{"The file NV_Descriptions.txt was not found in the directory.",
                            "Please include this file and restart the program."}));
-    EXPECT_EQ(win().help_menu->actions().size(), 4);
-    EXPECT_EQ(menu_entry(win().help_menu, "NVM Regions"), nullptr);
+    EXPECT_EQ(menu("Help")->actions().size(), 4);
+    EXPECT_EQ(menu_entry(menu("Help"), "NVM Regions"), nullptr);
+    EXPECT_EQ(win().menus().action(MenuBar::Entry::NvmRegions), nullptr);
 }
 
 TEST_F(WindowTest, OutputLogNeverKeepsASelectionAndScrollsToItsEnd) {
@@ -181,8 +209,8 @@ TEST_F(WindowTest, OutputLogNeverKeepsASelectionAndScrollsToItsEnd) {
 TEST_F(WindowTest, MacOsUsesItsOwnWindowSizeAndFixedSidePanels) {
     start(Platform::MacOS);
     EXPECT_EQ(win().centralWidget()->size(), QSize(872, 520));
-    EXPECT_EQ(win().fr->size(), QSize(175, 105));
-    EXPECT_EQ(win().fr_ports->size(), QSize(175, 250));
-    EXPECT_EQ(win().fr_read_main->size(), QSize(302, 365));
-    EXPECT_EQ(win().fr_write->size(), QSize(365, 510));
+    EXPECT_EQ(named<QFrame>("Applications panel")->size(), QSize(175, 105));
+    EXPECT_EQ(named<QFrame>("Ports panel")->size(), QSize(175, 250));
+    EXPECT_EQ(named<QFrame>("Reading Settings panel")->size(), QSize(302, 365));
+    EXPECT_EQ(named<QFrame>("Writing Settings panel")->size(), QSize(365, 510));
 }

@@ -1,18 +1,46 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <utility>
+#include <vector>
 
-#include "app/Application.h"
-#include "app/main_window.h"
-#include "files/global_vars.h"
+#include "app/application.h"
+#include "files/workspace.h"
 #include "qt_print.h"
+#include "ui/main_window.h"
 #include "ui/selection_list.h"
+
+// Menu entries by their exact label (the first entry with it) or by position,
+// separators counting, the first entry being 0.
+inline QAction* menu_entry(QMenu* menu, const QString& label) {
+    if (menu == nullptr) {
+        return nullptr;
+    }
+    for (QAction* a : menu->actions()) {
+        if (!a->isSeparator() && a->text() == label) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+inline QAction* menu_entry_at(QMenu* menu, int position) {
+    if (menu == nullptr) {
+        return nullptr;
+    }
+    const QList<QAction*> actions = menu->actions();
+    return (position >= 0 && position < actions.size()) ? actions.at(position) : nullptr;
+}
 
 // Builds the tool's main window over data files in a temporary folder, with
 // the machine around it scripted: the ports a scan finds and the answers of
@@ -50,11 +78,10 @@ protected:
 
     // Starts the window as the tool does at start-up.
     void start(Platform platform = Platform::Linux) {
-        GlobalVars& g = global_vars();
-        g.id_file = path("config_nv_regions.txt");
-        g.content_file = path("read_content.txt");
-        g.descriptions_file = path("NV_Descriptions.txt");
-        g.nv_multi_page_key_words.clear();
+        Workspace workspace;
+        workspace.id_file = path("config_nv_regions.txt");
+        workspace.content_file = path("read_content.txt");
+        workspace.descriptions_file = path("NV_Descriptions.txt");
 
         Services s;
         s.platform = platform;
@@ -71,12 +98,13 @@ protected:
         s.open_with_default_app = [](const QString&) { return true; };
         s.open_url = [](const QUrl&) { return true; };
         s.now = [] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); };
-        app = std::make_unique<Application>(s);
+        app = std::make_unique<Application>(workspace, s);
         win().show();
         settle();
     }
 
-    MainWindow& win() { return *app->root; }
+    MainWindow& win() { return app->window(); }
+    Workspace& workspace() { return app->workspace(); }
 
     // Lets deferred deletions of replaced panels happen.
     static void settle() {
@@ -97,6 +125,24 @@ protected:
         }
         EXPECT_NE(found, nullptr) << "no widget named " << name.toStdString();
         return found;
+    }
+
+    // A menu of the menu bar by its title.
+    QMenu* menu(const QString& title) { return named<QMenu>(title); }
+
+    // The value entries in panel order: each label with its entry.
+    std::vector<std::pair<QLabel*, QLineEdit*>> entry_widgets() {
+        std::vector<std::pair<QLabel*, QLineEdit*>> out;
+        QLabel* pending = nullptr;
+        for (QObject* child : named<QWidget>("Values to write")->children()) {
+            if (auto* label = qobject_cast<QLabel*>(child)) {
+                pending = label;
+            } else if (auto* entry = qobject_cast<QLineEdit*>(child)) {
+                out.emplace_back(pending, entry);
+                pending = nullptr;
+            }
+        }
+        return out;
     }
 
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }

@@ -1,0 +1,97 @@
+#include "app/application.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QScreen>
+
+#include "ui/main_window.h"
+#include "ui/menu_bar.h"
+#include "ui/mode_setup.h"
+#include "ui/panel_setup.h"
+#include "ui/start_process.h"
+
+namespace {
+
+constexpr int kWidth = 875;
+constexpr int kHeight = 540;
+constexpr int kMacWidth = 872;
+constexpr int kMacHeight = 520;
+
+}  // namespace
+
+Application::Application(Workspace workspace, Services services)
+    : workspace_(std::move(workspace)) {
+    root_ = std::make_unique<MainWindow>(std::move(services));
+    MainWindow& root = *root_;
+    root.setAttribute(Qt::WA_DeleteOnClose, false);
+    root.setWindowTitle(QStringLiteral("Tessarel "));
+    root.setAccessibleName(QStringLiteral("Tessarel"));
+    QPalette pal = root.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    root.setPalette(pal);
+
+    const bool mac = root.platform() == Platform::MacOS;
+    const int width = mac ? kMacWidth : kWidth;
+    const int height = mac ? kMacHeight : kHeight;
+
+    // Placed from the size the window asks for before any panel exists.
+    const QSize requested = root.sizeHint();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const int x = area.width() / 2 - requested.width() / 2 - 300;
+        const int y = area.height() / 2 - requested.height() / 2 - 200;
+        // Never place the window outside the screen's usable area.
+        root.move(area.x() + std::max(0, x), area.y() + std::max(0, y));
+    }
+
+    const QString icon = resource_path(QStringLiteral("corveth_logo.png"));
+    if (QFileInfo::exists(icon)) {
+        root.setWindowIcon(QIcon(icon));
+    }
+
+    create_widgets();
+    connect_handlers();
+
+    // The panels fill a fixed area of the window's size; the menu bar stands
+    // above it.
+    root.panel_area()->setFixedSize(width, height);
+    root.setFixedSize(width, height + root.menuBar()->sizeHint().height());
+}
+
+Application::~Application() = default;
+
+void Application::create_widgets() {
+    output_settings(*root_);
+    input_settings(*root_, true);
+    read_settings(*root_, workspace_);
+    write_settings(*root_, workspace_);
+    menu_settings(*root_, workspace_);
+}
+
+void Application::connect_handlers() {
+    MainWindow& window = *root_;
+    Workspace& workspace = workspace_;
+    // An entry the menu bar was built without (NVM Regions) gets no handler.
+    const auto on = [&window](MenuBar::Entry entry, auto handler) {
+        if (QAction* action = window.menus().action(entry)) {
+            QObject::connect(action, &QAction::triggered, &window, handler);
+        }
+    };
+    QObject::connect(&window, &MainWindow::mode_clicked, &window,
+                     [&window, &workspace] { feature_action(window, workspace); });
+    QObject::connect(&window, &MainWindow::switch_clicked, &window,
+                     [&window, &workspace] { write_options(window, workspace); });
+    QObject::connect(&window, &MainWindow::start_clicked, &window,
+                     [&window, &workspace] { start_option(window, workspace); });
+
+    on(MenuBar::Entry::ClearRefresh, [&window, &workspace] { erase(window, workspace); });
+    on(MenuBar::Entry::Start, [&window, &workspace] { start_option(window, workspace); });
+    on(MenuBar::Entry::Exit, [&window] { window.close(); });
+}
+
+int Application::start_application() {
+    root_->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFrame>
+
+#include "core/platform.h"
+
+class QButtonGroup;
+
+// The application the user chose in the window.
+enum class Mode { None = 0, Read = 1, Write = 2, Clone = 3 };
+
+// The application choice panel: "Applications:" and one radio button per
+// application.
+class ApplicationsPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit ApplicationsPanel(Platform platform, QWidget* parent = nullptr);
+
+    Mode mode() const { return mode_; }
+    // Shows the matching button as chosen (none for Mode::None) and runs
+    // nothing.
+    void set_mode(Mode mode);
+
+signals:
+    // The user clicked a choice, also the one already chosen; mode() is set.
+    void mode_clicked(Mode mode);
+
+private:
+    void add_choice(Platform platform, int row, Mode mode, const QString& text);
+
+    Mode mode_ = Mode::None;
+    QButtonGroup* choices_ = nullptr;
+};

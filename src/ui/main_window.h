@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include "core/output_log.h"
+#include "core/progress.h"
+#include "ui/applications_panel.h"
+#include "ui/services.h"
+
+class MenuBar;
+class OutputPanel;
+class PortsPanel;
+class QGridLayout;
+class ReadingPanel;
+class WritingPanel;
+
+// The main window: it holds the five panels and the menu bar, and it is the
+// output log and the progress sink of every operation. The code that sets the
+// window up reaches the panels through the accessors below and works through
+// their own operations.
+class MainWindow : public QMainWindow, public OutputLog, public Progress {
+    Q_OBJECT
+public:
+    explicit MainWindow(Services services);
+
+    const Services& services() const { return services_; }
+    Platform platform() const { return services_.platform; }
+
+    // Where new panels are built; pass it as their parent.
+    QWidget* panel_area() const { return central_; }
+
+    // Puts a panel in its place, replacing (and deleting) the one there. The
+    // grid has three columns (choice and ports, Reading Settings, Writing
+    // Settings) and three rows (choice, ports, output).
+    void install(ApplicationsPanel* panel);
+    void install(PortsPanel* panel);
+    void install(ReadingPanel* panel);
+    void install(WritingPanel* panel);
+    void install(OutputPanel* panel);
+    void install(MenuBar* menu_bar);
+
+    // The panels; each exists once the start-up built it.
+    ApplicationsPanel& applications() { return *applications_; }
+    PortsPanel& ports() { return *ports_; }
+    ReadingPanel& reading() { return *reading_; }
+    WritingPanel& writing() { return *writing_; }
+    OutputPanel& output() { return *output_; }
+    MenuBar& menus() { return *menus_; }
+
+    // Output log (the output panel's).
+    void append_line(const QString& line) override;
+    void append_line_no_scroll(const QString& line) override;
+    void clear_log() override;
+    int line_count() const override;
+    QString line(int i) const override;
+    QStringList log_lines() const;
+
+    // Progress bar: sets the value and redraws the window at once without
+    // handling input.
+    void bar_update(double value) override;
+    double progress_value() const;
+
+signals:
+    // Forwarded from whichever panel is installed at the time.
+    void mode_clicked(Mode mode);
+    void switch_clicked(bool on);
+    void start_clicked();
+
+private:
+    template <class Panel>
+    void place(Panel*& member, Panel* panel, int row, int column, int row_span, int column_span);
+
+    Services services_;
+    QWidget* central_ = nullptr;
+    QGridLayout* grid_ = nullptr;
+
+    ApplicationsPanel* applications_ = nullptr;
+    PortsPanel* ports_ = nullptr;
+    ReadingPanel* reading_ = nullptr;
+    WritingPanel* writing_ = nullptr;
+    OutputPanel* output_ = nullptr;
+    MenuBar* menus_ = nullptr;
+};

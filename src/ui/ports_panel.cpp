@@ -1,0 +1,68 @@
+#include "ui/ports_panel.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "ui/look.h"
+#include "ui/selection_list.h"
+
+PortsPanel::PortsPanel(Platform platform, QWidget* parent) : QFrame(parent) {
+    QGridLayout* layout =
+        dress_panel(this, QStringLiteral("ports_panel"), QStringLiteral("Ports panel"));
+    if (platform == Platform::MacOS) {
+        setFixedSize(175, 250);
+    }
+    layout->setSpacing(5);
+    read_ports_ = add_port_list(platform, 5, QStringLiteral("Read Port"));
+    write_ports_ = add_port_list(platform, 10, QStringLiteral("Write Port"));
+}
+
+// A port list shown through a 130 x 64 viewport with its own scroll bar.
+SelectionList* PortsPanel::add_port_list(Platform platform, int row, const QString& name) {
+    auto* layout = static_cast<QGridLayout*>(this->layout());
+    auto* label = new QLabel(name, this);
+    label->setFont(title_font(platform));
+    layout->addWidget(label, row, 0, Qt::AlignLeft);
+
+    auto* list = new SelectionList(SelectionList::Mode::Single);
+    list->setAccessibleName(name);
+    if (platform == Platform::MacOS) {
+        list->setFont(small_font());
+    }
+    list->setFixedSize(chars_wide(list, 30), lines_tall(list, 50));
+
+    auto* view = new QScrollArea(this);
+    view->setAccessibleName(name + QStringLiteral(" viewport"));
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setWidget(list);
+    view->setFixedSize(130 + view->verticalScrollBar()->sizeHint().width(), 64);
+    layout->addWidget(view, row + 1, 0, 3, 2, Qt::AlignLeft);
+    return list;
+}
+
+ItemList& PortsPanel::read_ports() {
+    return *read_ports_;
+}
+
+const ItemList& PortsPanel::read_ports() const {
+    return *read_ports_;
+}
+
+ItemList& PortsPanel::write_ports() {
+    return *write_ports_;
+}
+
+const ItemList& PortsPanel::write_ports() const {
+    return *write_ports_;
+}
+
+void PortsPanel::add_ports(const QStringList& names) {
+    for (const QString& name : names) {
+        read_ports_->insert_item(name);
+        write_ports_->insert_item(name);
+    }
+}

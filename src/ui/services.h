@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "core/platform.h"
+#include "device/serial_link.h"
+
+class QWidget;
+
+// What the window needs from the machine around it. Each piece is a seam that
+// tests replace with a script; system_services() gives the real ones.
+struct Services {
+    Platform platform = host_platform();
+
+    // The coordinators found now, as port display names. May throw
+    // UnsupportedPlatform.
+    std::function<QStringList()> scan_ports;
+    // Display name of a port to the device path an operation opens.
+    std::function<QString(const QString&)> device_path;
+    // Opens a port with the settings of one use; throws PortError.
+    std::function<std::unique_ptr<SerialLink>(const QString&, const PortSettings&)> open_port;
+
+    // File dialogs: the chosen path, or "" when cancelled. `type_name` and
+    // `suffix` name the one file type offered ("Text Document", "txt"); an
+    // empty suffix offers every file.
+    std::function<QString(QWidget* parent, const QString& type_name, const QString& suffix)>
+        open_file_dialog;
+    std::function<QString(QWidget* parent, const QString& type_name, const QString& suffix)>
+        save_file_dialog;
+
+    // Opens a file in the system's default application; false when it could not.
+    std::function<bool(const QString& path)> open_with_default_app;
+    // Opens a web address in the browser.
+    std::function<bool(const QUrl& url)> open_url;
+
+    // The local clock.
+    std::function<QDateTime()> now;
+};
+
+Services system_services();
