@@ -9,6 +9,7 @@
 #include <QSerialPortInfo>
 #include <QSet>
 
+#include "device/exchange.h"
 #include "device/frames.h"
 
 namespace {
@@ -164,8 +165,7 @@ PortSettings discovery_settings(Platform platform) {
 }
 
 int sys_ping(SerialLink& port) {
-    const QByteArray request = request_finish(request_start(0x00, 0x21, 0x01));
-    const QString reply = send_and_read(port, request);
+    const QString reply = send_and_read(port, ping_request());
     return (!reply.isEmpty() && reply_fcs_ok(reply)) ? 1 : 0;
 }
 
