@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "device/frames.h"
 #include "device/serial_link.h"
 #include "scripted_pty.h"
@@ -69,6 +72,19 @@ TEST(Frames, ReadResponseOverPty) {
         {"silence", "", ""},
         {"reply stops short", "fe056101", "056101"},
         {"someone else's frame stops short", "fe056113", ""},
+        // False starts: the search goes on at the byte after each.
+        {"stray SOF before the reply", "fe" "fe026101050067", "026101050067"},
+        {"two stray SOFs before the reply", "fefe" "fe026101050067", "026101050067"},
+        {"stray SOF and length before the reply", "fe05" "fe026101050067", "026101050067"},
+        {"reply cut short before a whole one", "fe056101" "fe026101050067", "026101050067"},
+        {"other frame cut short before the reply", "fe0a4580" "fe026101050067", "026101050067"},
+        // The reply came, damaged: it is returned at once, not waited past.
+        {"damaged reply before a whole one", "fe026101050066" "fe026101050067", "026101050066"},
+        {"damaged reply alone", "fe026101050066", "026101050066"},
+        // FE 05 and the eight bytes after it happen to pass as a frame of
+        // another command; the reply inside them is still found.
+        {"stray bytes passing as a frame around the reply", "fe05" "fe026101050067" "fb",
+         "026101050067"},
     };
     for (const Case& c : cases) {
         port->flush();
@@ -114,4 +130,37 @@ TEST(Frames, RandomInputNeverYieldsAnotherCommandsReply) {
     port->flush();
     pty.send(hex("fe0161010061"));
     EXPECT_EQ(read_response(*port, kPing), "0161010061");
+}
+
+// The reply has the read timeout to start, and from its start the read
+// timeout again to arrive whole. A device script writes the reply's first
+// bytes and its rest at set times after the request.
+TEST(Frames, ReplyTimeoutCountsFromRequestAndFromReplyStart) {
+    using std::chrono::milliseconds;
+    constexpr int kTimeoutMs = 400;
+    const QByteArray reply = hex("fe0261010500" "67");
+    struct Case {
+        const char* name;
+        int start_ms;  // first three bytes of the reply
+        int rest_ms;   // the rest
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"starts before the timeout and ends after it", 250, 500, "026101050067"},
+        {"starts after the timeout", 550, 550, ""},
+        {"rest comes more than a timeout after the start", 100, 650, "0261"},
+    };
+    for (const Case& c : cases) {
+        ScriptedPty pty;
+        auto port = open_fast(pty, kTimeoutMs);
+        send_request(*port, kPing);
+        std::thread device([&] {
+            std::this_thread::sleep_for(milliseconds(c.start_ms));
+            pty.send(reply.left(3));
+            std::this_thread::sleep_for(milliseconds(c.rest_ms - c.start_ms));
+            pty.send(reply.mid(3));
+        });
+        EXPECT_EQ(read_response(*port, kPing), QString::fromLatin1(c.expected)) << c.name;
+        device.join();
+    }
 }
