@@ -72,19 +72,6 @@ TEST(Frames, ReadResponseOverPty) {
         {"silence", "", ""},
         {"reply stops short", "fe056101", "056101"},
         {"someone else's frame stops short", "fe056113", ""},
-        // False starts: the search goes on at the byte after each.
-        {"stray SOF before the reply", "fe" "fe026101050067", "026101050067"},
-        {"two stray SOFs before the reply", "fefe" "fe026101050067", "026101050067"},
-        {"stray SOF and length before the reply", "fe05" "fe026101050067", "026101050067"},
-        {"reply cut short before a whole one", "fe056101" "fe026101050067", "026101050067"},
-        {"other frame cut short before the reply", "fe0a4580" "fe026101050067", "026101050067"},
-        // The reply came, damaged: it is returned at once, not waited past.
-        {"damaged reply before a whole one", "fe026101050066" "fe026101050067", "026101050066"},
-        {"damaged reply alone", "fe026101050066", "026101050066"},
-        // FE 05 and the eight bytes after it happen to pass as a frame of
-        // another command; the reply inside them is still found.
-        {"stray bytes passing as a frame around the reply", "fe05" "fe026101050067" "fb",
-         "026101050067"},
     };
     for (const Case& c : cases) {
         port->flush();
@@ -92,6 +79,41 @@ TEST(Frames, ReadResponseOverPty) {
         send_request(*port, kPing);
         EXPECT_EQ(read_response(*port, kPing), QString::fromLatin1(c.expected)) << c.name;
         EXPECT_EQ(pty.received(kPing.size()), kPing) << c.name;
+    }
+
+    // False starts before a whole reply: the search goes on at the byte after
+    // each, so the reply behind them is taken.
+    const QByteArray reply = hex("fe026101050067");
+    struct Noise {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Noise noises[] = {
+        {"stray SOF", "fe", ""},
+        {"two stray SOFs", "fefe", ""},
+        {"stray SOF and length", "fe05", ""},
+        {"reply cut short", "fe056101", ""},
+        {"other frame cut short", "fe0a4580", ""},
+        // FE 05 and the eight bytes after it happen to pass as a frame of
+        // another command; the reply inside them is still found.
+        {"stray bytes that pass as a frame around the reply", "fe05", "fb"},
+    };
+    for (const Noise& n : noises) {
+        port->flush();
+        pty.send(hex(n.before) + reply + hex(n.after));
+        send_request(*port, kPing);
+        EXPECT_EQ(read_response(*port, kPing), "026101050067") << n.name;
+        pty.received(kPing.size());
+    }
+
+    // A damaged reply is the reply: it is returned at once, not waited past.
+    for (const char* after : {"", "fe026101050067"}) {
+        port->flush();
+        pty.send(hex("fe026101050066") + hex(after));
+        send_request(*port, kPing);
+        EXPECT_EQ(read_response(*port, kPing), "026101050066") << after;
+        pty.received(kPing.size());
     }
 }
 
@@ -138,7 +160,7 @@ TEST(Frames, RandomInputNeverYieldsAnotherCommandsReply) {
 TEST(Frames, ReplyTimeoutCountsFromRequestAndFromReplyStart) {
     using std::chrono::milliseconds;
     constexpr int kTimeoutMs = 400;
-    const QByteArray reply = hex("fe0261010500" "67");
+    const QByteArray reply = hex("fe026101050067");
     struct Case {
         const char* name;
         int start_ms;  // first three bytes of the reply

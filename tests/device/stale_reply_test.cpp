@@ -189,9 +189,7 @@ TEST(StaleReplies, LateRepliesAreNeverTakenForLaterRequests) {
 // Stray bytes and broken frames in front of a reply do not hide it.
 TEST(StaleReplies, NoiseBeforeAReplyLeavesItUsable) {
     const char* const noises[] = {
-        "fe",
-        "fefe",
-        "fe05",
+        "fe",           "fefe", "fe05",
         "fe056108",      // a read reply cut short
         "fe0a6108000a",  // another, cut shorter than it says
     };

@@ -7,7 +7,8 @@
 
 int main() {
     for (const SetupPortRecord& port : list_setup_ports()) {
-        std::wprintf(L"%ls\t%ls\t%ls\n", setup_port_name(port.port_name, port.friendly_name).c_str(),
+        std::wprintf(L"%ls\t%ls\t%ls\n",
+                     setup_port_name(port.port_name, port.friendly_name).c_str(),
                      port.manufacturer.c_str(), setup_hardware_id_text(port.hardware_id).c_str());
     }
     return 0;

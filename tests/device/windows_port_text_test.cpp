@@ -31,8 +31,10 @@ TEST(WindowsPortText, InterfaceNumberAndHardwareIdText) {
     };
     for (const Case& c : cases) {
         const std::wstring id = c.hardware_id;
-        EXPECT_EQ(setup_interface_number(id), c.interface_number) << QString::fromStdWString(id).toStdString();
-        EXPECT_EQ(setup_hardware_id_text(id), std::wstring(c.text)) << QString::fromStdWString(id).toStdString();
+        EXPECT_EQ(setup_interface_number(id), c.interface_number)
+            << QString::fromStdWString(id).toStdString();
+        EXPECT_EQ(setup_hardware_id_text(id), std::wstring(c.text))
+            << QString::fromStdWString(id).toStdString();
     }
 }
 
