@@ -3,7 +3,8 @@
 # Packages already present are not fetched again.
 set -euo pipefail
 
-packages=(cmake make g++ qt6-base-dev qt6-serialport-dev libgtest-dev)
+packages=(cmake make g++ qt6-base-dev qt6-serialport-dev libgtest-dev
+  g++-mingw-w64-x86-64)
 if [ "${1:-}" = "--run" ]; then
   # Fonts for the window when it is shown on a real display.
   packages+=(fonts-dejavu-core)

@@ -15,7 +15,6 @@ constexpr std::size_t kMaxReadBytes = 0xF7;
 const Bytes kCapabilities = {0x59, 0x01};
 const Bytes kResetInfo = {0x02, 0x02, 0x01, 0x02, 0x07, 0x01};  // reason, rev, product, version
 constexpr std::uint8_t kStateCoordinator = 0x09;
-const milliseconds kRebootTime{200};
 const milliseconds kCommissioningTime{200};
 const milliseconds kStartupTime{100};
 
@@ -75,7 +74,7 @@ Answer Coordinator::handle(const Frame& r, bool carry_out) {
                 }
                 const auto it = memory_.items.find(u16(d, 0));
                 a.reply = it == memory_.items.end()
-                              ? reply_status(r, status::kNoSuchItem)
+                              ? reply_status(r, status::kNotRead)
                               : read_reply(r, it->second.value, d[2], kMaxReadBytes);
                 break;
             }
@@ -120,14 +119,8 @@ Answer Coordinator::handle(const Frame& r, bool carry_out) {
                 if (n != 5) {
                     break;
                 }
-                const EntryKey key{d[0], u16(d, 1), u16(d, 3)};
-                auto it = memory_.entries.find(key);
-                if (it == memory_.entries.end()) {
-                    it = std::find_if(memory_.entries.begin(), memory_.entries.end(),
-                                      [&key](const auto& e) {
-                                          return e.first.item == key.item && e.first.sub == key.sub;
-                                      });
-                }
+                // Only the system id named counts.
+                const auto it = memory_.entries.find(EntryKey{d[0], u16(d, 1), u16(d, 3)});
                 const std::size_t len = it == memory_.entries.end() ? 0 : it->second.value.size();
                 a.reply = make_frame(0x61, 0x32,
                                      Bytes{static_cast<std::uint8_t>(len & 0xFF),
@@ -169,9 +162,9 @@ Answer Coordinator::handle(const Frame& r, bool carry_out) {
         a.later.push_back({kCommissioningTime, make_frame(0x45, 0xC0, Bytes{kStateCoordinator})});
         a.later.push_back(
             {kCommissioningTime, make_frame(0x4F, 0x80, Bytes{status::kSuccess, d[0], 0x00})});
-    } else if (r.cmd0 == 0x41 && r.cmd1 == 0x00 && n == 1) {  // reset: reboots, then says so
+    } else if (r.cmd0 == 0x41 && r.cmd1 == 0x00 && n == 1) {  // reset: boots, then says so
         a.reply = make_frame(0x41, 0x80, kResetInfo);
-        a.busy = kRebootTime;
+        a.reboots = true;
     } else if (r.cmd0 == 0x25 && r.cmd1 == 0x40 && n == 2) {  // start-up from the application
         a.reply = reply_status(r, status::kSuccess);
         a.later.push_back({kStartupTime, make_frame(0x45, 0xC0, Bytes{kStateCoordinator})});

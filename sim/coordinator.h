@@ -11,8 +11,9 @@ namespace sim {
 
 namespace status {
 constexpr std::uint8_t kSuccess = 0x00;
+constexpr std::uint8_t kNotRead = 0x02;     // a read of an OSAL item that does not exist
 constexpr std::uint8_t kCreated = 0x09;     // item initialisation created the item
-constexpr std::uint8_t kNoSuchItem = 0x0A;  // item or entry does not exist
+constexpr std::uint8_t kNoSuchItem = 0x0A;  // item or entry does not exist (other commands)
 constexpr std::uint8_t kDoesNotFit = 0x0C;  // offset and length beyond the item's end
 }  // namespace status
 
@@ -26,8 +27,8 @@ struct Answer {
     // The frame that answers the request (for the reset request: the reset
     // indication); none for requests the device does not understand.
     std::optional<Bytes> reply;
-    // How long the device needs before the answer (a reset reboots).
-    std::chrono::milliseconds busy{0};
+    // The request resets the device: it boots before it sends the answer.
+    bool reboots = false;
     std::vector<LaterFrame> later;
 };
 

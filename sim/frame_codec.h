@@ -47,6 +47,9 @@ public:
     // When an incomplete frame will be given up, if one is waiting.
     bool stale_deadline(Clock::time_point& when) const;
 
+    // Forgets every byte fed so far.
+    void clear() { buf_.clear(); }
+
 private:
     Bytes buf_;
     Clock::time_point last_input_{};

@@ -184,6 +184,9 @@ private:
     void loop() {
         for (;;) {
             const Clock::time_point now = Clock::now();
+            if (booting(now)) {
+                reader_.clear();  // whatever came before the reboot is lost with it
+            }
             if (!hanging_up_) {
                 for (const Frame& f : reader_.take(now)) {
                     on_request(f, now);
@@ -212,8 +215,9 @@ private:
             if ((fds[1].revents & POLLIN) != 0) {
                 std::uint8_t buf[4096];
                 const ssize_t n = read(master_, buf, sizeof buf);
-                if (n > 0) {
-                    reader_.feed(buf, static_cast<std::size_t>(n), Clock::now());
+                const Clock::time_point at = Clock::now();
+                if (n > 0 && !booting(at)) {
+                    reader_.feed(buf, static_cast<std::size_t>(n), at);
                 }
             }
         }
@@ -273,7 +277,13 @@ private:
         }
     }
 
+    // A booting device hears nothing.
+    bool booting(Clock::time_point t) const { return t >= boot_start_ && t < boot_end_; }
+
     void on_request(const Frame& f, Clock::time_point now) {
+        if (booting(now)) {
+            return;
+        }
         trace(f);
         bool silent = false;
         bool bad_fcs = false;
@@ -317,8 +327,15 @@ private:
         const Answer a = coordinator_.handle(f, carry_out);
 
         const Clock::time_point start = std::max(now, busy_until_);
-        const Clock::time_point due =
-            start + milliseconds(o_.latency_ms) + a.busy + milliseconds(late.value_or(0));
+        Clock::time_point due =
+            start + milliseconds(o_.latency_ms) + milliseconds(late.value_or(0));
+        if (a.reboots && !silent) {
+            // The reset takes effect when the device gets to it; the reset
+            // indication is its first word after booting.
+            boot_start_ = due;
+            boot_end_ = due + milliseconds(o_.boot_ms);
+            due = boot_end_;
+        }
         busy_until_ = due;
 
         Bytes out = before;
@@ -451,6 +468,8 @@ private:
     bool out_answer_ = false;
     bool blocked_ = false;
     Clock::time_point busy_until_{};
+    Clock::time_point boot_start_{};
+    Clock::time_point boot_end_{};
     Clock::time_point next_byte_at_{};
 
     int answers_sent_ = 0;

@@ -155,6 +155,11 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
                 error = "--latency: \"" + value + "\" is not a number of milliseconds";
                 return false;
             }
+        } else if (opt == "--boot-ms") {
+            if (!parse_count(value, 600000, o.boot_ms)) {
+                error = "--boot-ms: \"" + value + "\" is not a number of milliseconds";
+                return false;
+            }
         } else if (opt == "--silent" || opt == "--bad-fcs") {
             Fault f;
             f.kind = opt == "--silent" ? FaultKind::Silent : FaultKind::BadFcs;
@@ -209,7 +214,8 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
 }
 
 std::string usage_text() {
-    return R"(Usage: tessarel-sim --name NAME [--image FILE] [--save FILE] [--trace FILE] [faults]
+    return R"(Usage: tessarel-sim --name NAME [--image FILE] [--save FILE] [--trace FILE]
+                   [--boot-ms MS] [faults]
 
 A simulated coordinator on a pseudo-terminal. It announces itself as the
 link NAME in $XDG_RUNTIME_DIR/tessarel/coordinators/ (without XDG_RUNTIME_DIR:
@@ -240,11 +246,16 @@ followed by /ITEM and /SUB (four hex digits each): 2108, 2108/0021,
   --pace             send at the line rate of 115200 baud 8N1
   --latency MS       the device takes MS milliseconds for each request
 
-Statuses: 00 success; 09 item created by item initialisation; 0A the item or
-entry does not exist; 0C offset and length do not fit the item or entry.
-Multi-page length queries are answered from the entry under the system id
-asked for, else from the same item and sub id under the lowest system id
-that has it; a missing item or entry has length 0.
+Device:
+  --boot-ms MS       after a reset request the device boots for MS
+                     milliseconds (default 300), dropping every byte it is
+                     sent meanwhile, then sends its reset indication 41 80
+
+Statuses: 00 success; 02 a read of an OSAL item that does not exist; 09 item
+created by item initialisation; 0A the item or entry does not exist (other
+commands); 0C offset and length do not fit the item or entry. Multi-page
+length queries are answered from the entry under the system id they name and
+no other; a missing item or entry has length 0.
 
 Image rows (DATA most significant byte first; "NV Region" header, blank
 lines and lines starting with "#" are skipped):

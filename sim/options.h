@@ -40,6 +40,7 @@ struct Options {
     int hangup_after = 0;  // 0: never
     bool pace = false;
     int latency_ms = 0;
+    int boot_ms = 300;  // how long a reset takes before the device listens again
     bool help = false;
 };
 

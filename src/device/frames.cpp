@@ -1,8 +1,7 @@
 #include "device/frames.h"
 
-#include <QDeadlineTimer>
-
 #include "core/output_log.h"
+#include "device/reply_reader.h"
 #include "device/serial_link.h"
 
 QByteArray frame_append(QByteArray request, const QString& field) {
@@ -41,55 +40,8 @@ void send_request(SerialLink& port, const QByteArray& request) {
     port.write_bytes(request);
 }
 
-namespace {
-
-int remaining_ms(const QDeadlineTimer& deadline) {
-    const qint64 left = deadline.remainingTime();
-    return left < 0 ? 0 : static_cast<int>(left);
-}
-
-}  // namespace
-
 QString read_response(SerialLink& port, const QByteArray& request) {
-    const int want_cmd0 = request.size() > 2 ? (static_cast<unsigned char>(request[2]) | 0x40) : -1;
-    const int want_cmd1 = request.size() > 3 ? static_cast<unsigned char>(request[3]) : -1;
-    const QDeadlineTimer deadline(port.read_timeout_ms());
-
-    for (;;) {
-        // Hunt for a start of frame; stray bytes before it cost nothing.
-        QByteArray b = port.read_bytes(1, remaining_ms(deadline));
-        if (b.isEmpty()) {
-            return QString();
-        }
-        if (static_cast<unsigned char>(b[0]) != kSof) {
-            continue;
-        }
-        const QByteArray len_byte = port.read_bytes(1, remaining_ms(deadline));
-        if (len_byte.isEmpty()) {
-            return QString();  // a lone SOF
-        }
-        const int len = static_cast<unsigned char>(len_byte[0]);
-        const QByteArray rest = port.read_bytes(len + 3, remaining_ms(deadline));
-        const bool answers = rest.size() >= 2 && static_cast<unsigned char>(rest[0]) == want_cmd0 &&
-                             static_cast<unsigned char>(rest[1]) == want_cmd1;
-        if (rest.size() == len + 3) {
-            if (answers) {
-                return QString::fromLatin1((len_byte + rest).toHex());
-            }
-            continue;  // someone else's frame: wait for ours
-        }
-        // The device stopped mid-frame. A reply that began as ours is returned
-        // short and fails its frame check; anything else counts as no reply.
-        if (answers || rest.size() < 2) {
-            return QString::fromLatin1((len_byte + rest).toHex());
-        }
-        return QString();
-    }
-}
-
-QString send_and_read(SerialLink& port, const QByteArray& request) {
-    send_request(port, request);
-    return read_response(port, request);
+    return read_reply_to(port, request).text;
 }
 
 QString reply_status(const QString& reply) {

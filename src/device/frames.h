@@ -27,14 +27,12 @@ QByteArray request_finish(QByteArray request);
 // Writes a finished request to the port in one write.
 void send_request(SerialLink& port, const QByteArray& request);
 
-// Reads the reply to `request`: skips bytes until a start of frame, drops
-// whole frames that do not answer the request (CMD0 | 0x40, same CMD1), all
-// within one read timeout of the port. Returns the reply text, shorter than
-// a frame when the device stopped mid-frame, or "" when no reply came.
+// Reads the reply to `request` without any of the bookkeeping of
+// send_and_read (device/exchange.h): the next whole frame whose CMD0 is the
+// request's with 0x40 set and whose CMD1 is the request's (see read_frame in
+// device/reply_reader.h). Returns its reply text, a damaged or short reply
+// when nothing better came, or "" when no reply came.
 QString read_response(SerialLink& port, const QByteArray& request);
-
-// Writes the request and reads its reply: one exchange of a command.
-QString send_and_read(SerialLink& port, const QByteArray& request);
 
 // Reply checks shared by the commands.
 // Status: characters 6-7 of the reply text.

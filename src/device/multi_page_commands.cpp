@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/output_log.h"
+#include "device/exchange.h"
 #include "device/frames.h"
 #include "device/nv_values.h"
 #include "device/serial_link.h"

@@ -13,8 +13,8 @@ class SerialLink;
 // (the end of the sub-id range, not included); values as hex digit text, most
 // significant byte first. A text that cannot be turned into the exact bytes
 // of a request sends nothing: the commands that log say why in one
-// "Failure: " line naming the region. Port errors (PortError) pass to the
-// caller.
+// "Failure: " line naming the region. Port errors (PortError, NoReplyError
+// among them: see device/exchange.h) pass to the caller.
 
 // Length query for one entry, always with system id 0x01: the two lower-case
 // hex digits of the low byte of its length, or "0" when there was no usable

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/output_log.h"
+#include "device/exchange.h"
 #include "device/frames.h"
 #include "device/nv_values.h"
 #include "device/serial_link.h"

@@ -12,7 +12,8 @@ class SerialLink;
 // text, most significant byte first. A text that cannot be turned into the
 // exact bytes of a request sends nothing: the commands that log say why in
 // one "Failure: " line naming the region, the others give their "no result".
-// Port errors (PortError) pass to the caller.
+// Port errors (PortError, NoReplyError among them: see device/exchange.h)
+// pass to the caller.
 
 // Length query: the two lower-case hex digits of the low byte of the item's
 // length, or "0" when there was no usable reply (or the id is not usable).

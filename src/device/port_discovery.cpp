@@ -9,12 +9,17 @@
 #include <QSerialPortInfo>
 #include <QSet>
 
+#include "device/exchange.h"
 #include "device/frames.h"
+#if defined(Q_OS_WIN)
+#include "device/windows_port_lister.h"
+#endif
 
 namespace {
 
 const QString kMakerFull = QStringLiteral("Corveth Incorporated");
 const QString kMakerShort = QStringLiteral("Corveth");
+const QString kMacCallOutDir = QStringLiteral("/dev/cu.");
 const QString kMacCallOut = QStringLiteral("/dev/cu.usbmodemL");
 const QString kMacTty = QStringLiteral("/dev/tty.usbmodemL");
 
@@ -43,10 +48,12 @@ QStringList discover_windows(const DiscoveryEnv& env) {
 }
 
 QStringList discover_macos(const DiscoveryEnv& env) {
+    // The platform lists each device twice, as its call-out node and as its
+    // tty node; discovery works on the call-out nodes alone.
     QStringList paths;
     for (const PortInfo& p : env.list_ports()) {
         if ((p.manufacturer == kMakerShort || p.manufacturer == kMakerFull) &&
-            !paths.contains(p.device)) {
+            p.device.startsWith(kMacCallOutDir) && !paths.contains(p.device)) {
             paths.append(p.device);
         }
     }
@@ -136,25 +143,37 @@ void add_usb_interface(PortInfo& info, const QString& port_name) {
 
 QVector<PortInfo> list_system_ports() {
     QVector<PortInfo> out;
+#if defined(Q_OS_WIN)
+    // Qt does not give the hardware id with its interface number; the
+    // system's device set-up interface does.
+    for (const SetupPortRecord& record : list_setup_ports()) {
+        const PortInfo p = port_info_from_setup(record);
+        if (!p.device.isEmpty()) {
+            out.append(p);
+        }
+    }
+#else
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         PortInfo p;
         p.manufacturer = info.manufacturer();
-#if defined(Q_OS_WIN)
-        p.device = info.portName();
-        // Qt does not expose the hardware id text with its interface number;
-        // until a Windows lister reads it from the system, the serial number
-        // stands in, so the interface test is only as good as that.
-        p.hardware_id = info.serialNumber();
-#else
         p.device = info.systemLocation();
         add_usb_interface(p, info.portName());
-#endif
         out.append(p);
     }
+#endif
     return out;
 }
 
 }  // namespace
+
+PortInfo port_info_from_setup(const SetupPortRecord& record) {
+    PortInfo p;
+    p.device = QString::fromStdWString(setup_port_name(record.port_name, record.friendly_name));
+    p.manufacturer = QString::fromStdWString(record.manufacturer);
+    p.hardware_id = QString::fromStdWString(setup_hardware_id_text(record.hardware_id));
+    p.interface_number = setup_interface_number(record.hardware_id);
+    return p;
+}
 
 PortSettings discovery_settings(Platform platform) {
     PortSettings s;
@@ -164,8 +183,7 @@ PortSettings discovery_settings(Platform platform) {
 }
 
 int sys_ping(SerialLink& port) {
-    const QByteArray request = request_finish(request_start(0x00, 0x21, 0x01));
-    const QString reply = send_and_read(port, request);
+    const QString reply = send_and_read(port, ping_request());
     return (!reply.isEmpty() && reply_fcs_ok(reply)) ? 1 : 0;
 }
 

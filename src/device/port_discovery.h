@@ -9,15 +9,20 @@
 
 #include "core/platform.h"
 #include "device/serial_link.h"
+#include "device/windows_port_text.h"
 
 // One serial port as the platform lists it.
 struct PortInfo {
     QString device;             // Windows: COMn; elsewhere the device path
     QString manufacturer;       // USB manufacturer string
-    QString hardware_id;        // Windows hardware id text
+    QString hardware_id;        // Windows hardware id text, ending with its interface number
     QString usb_device;         // Linux: the USB device the port belongs to
-    int interface_number = -1;  // Linux: USB interface number, -1 unknown
+    int interface_number = -1;  // USB interface number, -1 unknown
 };
+
+// Windows: a port as the device set-up interface describes it, in the form
+// discovery compares. Its device is "" when it is not a COM port.
+PortInfo port_info_from_setup(const SetupPortRecord& record);
 
 // Thrown by serial_ports on a platform it does not serve.
 class UnsupportedPlatform : public std::runtime_error {

@@ -18,6 +18,8 @@ public:
         if (!port_.open(QIODevice::ReadWrite)) {
             throw PortError(QStringLiteral("%1: %2").arg(path, port_.errorString()).toStdString());
         }
+        // Whatever waits in the input came before this link: nothing of it answers us.
+        port_.clear(QSerialPort::Input);
     }
 
     ~QtSerialLink() override { port_.close(); }
@@ -67,7 +69,8 @@ public:
 
     int read_timeout_ms() const override { return settings_.read_timeout_ms; }
 
-    void flush() override { port_.clear(QSerialPort::AllDirections); }
+protected:
+    void discard_pending() override { port_.clear(QSerialPort::AllDirections); }
 
 private:
     [[noreturn]] void fail() {

@@ -6,7 +6,8 @@
 #include <stdexcept>
 
 // A port that failed underneath a command: the device went away, a write or
-// read failed. Commands never catch it; whoever runs them does.
+// read failed. Commands never catch it; whoever runs them does. what() is the
+// reason, fit to follow "Connection to {port} lost: ".
 class PortError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -17,6 +18,18 @@ public:
 struct PortSettings {
     int read_timeout_ms = 1000;
     bool rts_cts = false;
+};
+
+// Where a link stands in its exchanges with the device. Kept by the reply
+// reader and the exchange functions (device/exchange.h), not by callers.
+struct LinkSync {
+    // Bytes taken from the port beyond the frame last read, read first next time.
+    QByteArray unread;
+    // A request went without a usable reply, so its reply may still come:
+    // the next request is preceded by a barrier.
+    bool in_doubt = false;
+    // Requests in a row without a usable reply; a failed barrier counts.
+    int missed_in_row = 0;
 };
 
 // The serial line as the commands see it.
@@ -35,11 +48,24 @@ public:
     // The longest one read waits, from the port settings.
     virtual int read_timeout_ms() const = 0;
 
-    // Discards pending input and output.
-    virtual void flush() = 0;
+    // Discards pending input and output, and input already read ahead.
+    void flush() {
+        sync_.unread.clear();
+        discard_pending();
+    }
+
+    LinkSync& sync() { return sync_; }
+
+protected:
+    // Discards the port's pending input and output.
+    virtual void discard_pending() = 0;
+
+private:
+    LinkSync sync_;
 };
 
-// Opens `device_path` with `settings`. Throws PortError when it cannot be
-// opened (missing, held by another program, not a serial device).
+// Opens `device_path` with `settings`, discarding any input that waits there
+// from before. The link starts in step with its device. Throws PortError when
+// it cannot be opened (missing, held by another program, not a serial device).
 std::unique_ptr<SerialLink> open_serial_link(const QString& device_path,
                                              const PortSettings& settings);

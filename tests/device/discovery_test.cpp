@@ -95,6 +95,26 @@ TEST(Discovery, MacOsListsUsbModemPortsOnceByDisplayName) {
     EXPECT_EQ(discovery_settings(Platform::Windows).read_timeout_ms, 1000);
 }
 
+// The serial library on macOS lists every device twice, as its call-out node
+// and as its tty node, both with the same maker. Each coordinator is opened
+// once, by its call-out node, and listed once by its display name.
+TEST(Discovery, MacOsListingWithCallOutAndTtyNodes) {
+    ScriptedMachine m;
+    m.listing = {
+        port("/dev/cu.usbmodemL1100AB1", "Corveth"),
+        port("/dev/tty.usbmodemL1100AB1", "Corveth"),
+        port("/dev/cu.Bluetooth-Incoming-Port", ""),
+        port("/dev/tty.Bluetooth-Incoming-Port", ""),
+        port("/dev/tty.usbmodemL2200CD2", "Corveth Incorporated"),  // tty node listed first
+        port("/dev/cu.usbmodemL2200CD2", "Corveth Incorporated"),
+    };
+    for (const PortInfo& p : m.listing) {
+        m.answers.insert(p.device, kGoodPingReply);
+    }
+    EXPECT_EQ(serial_ports(m.env(Platform::MacOS)), (QStringList{"1100AB1", "2200CD2"}));
+    EXPECT_EQ(m.opened, (QStringList{"/dev/cu.usbmodemL1100AB1", "/dev/cu.usbmodemL2200CD2"}));
+}
+
 TEST(Discovery, NoMakerPortsGiveAnEmptyListAndOtherPlatformsAreRefused) {
     ScriptedMachine m;
     m.listing = {port("COM2", "Someone Else", "A0")};

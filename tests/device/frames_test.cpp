@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "device/frames.h"
 #include "device/serial_link.h"
 #include "scripted_pty.h"
@@ -77,6 +80,41 @@ TEST(Frames, ReadResponseOverPty) {
         EXPECT_EQ(read_response(*port, kPing), QString::fromLatin1(c.expected)) << c.name;
         EXPECT_EQ(pty.received(kPing.size()), kPing) << c.name;
     }
+
+    // False starts before a whole reply: the search goes on at the byte after
+    // each, so the reply behind them is taken.
+    const QByteArray reply = hex("fe026101050067");
+    struct Noise {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Noise noises[] = {
+        {"stray SOF", "fe", ""},
+        {"two stray SOFs", "fefe", ""},
+        {"stray SOF and length", "fe05", ""},
+        {"reply cut short", "fe056101", ""},
+        {"other frame cut short", "fe0a4580", ""},
+        // FE 05 and the eight bytes after it happen to pass as a frame of
+        // another command; the reply inside them is still found.
+        {"stray bytes that pass as a frame around the reply", "fe05", "fb"},
+    };
+    for (const Noise& n : noises) {
+        port->flush();
+        pty.send(hex(n.before) + reply + hex(n.after));
+        send_request(*port, kPing);
+        EXPECT_EQ(read_response(*port, kPing), "026101050067") << n.name;
+        pty.received(kPing.size());
+    }
+
+    // A damaged reply is the reply: it is returned at once, not waited past.
+    for (const char* after : {"", "fe026101050067"}) {
+        port->flush();
+        pty.send(hex("fe026101050066") + hex(after));
+        send_request(*port, kPing);
+        EXPECT_EQ(read_response(*port, kPing), "026101050066") << after;
+        pty.received(kPing.size());
+    }
 }
 
 TEST(Frames, TwoFramesWaitingAreReadInTurn) {
@@ -151,4 +189,37 @@ TEST(Frames, RandomInputNeverYieldsAnotherCommandsReply) {
     // Nothing of the input is left over for the next exchange.
     pty.send(hex("fe0161010061"));
     EXPECT_EQ(read_response(*port, kPing), "0161010061");
+}
+
+// The reply has the read timeout to start, and from its start the read
+// timeout again to arrive whole. A device script writes the reply's first
+// bytes and its rest at set times after the request.
+TEST(Frames, ReplyTimeoutCountsFromRequestAndFromReplyStart) {
+    using std::chrono::milliseconds;
+    constexpr int kTimeoutMs = 400;
+    const QByteArray reply = hex("fe026101050067");
+    struct Case {
+        const char* name;
+        int start_ms;  // first three bytes of the reply
+        int rest_ms;   // the rest
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"starts before the timeout and ends after it", 250, 500, "026101050067"},
+        {"starts after the timeout", 550, 550, ""},
+        {"rest comes more than a timeout after the start", 100, 650, "0261"},
+    };
+    for (const Case& c : cases) {
+        ScriptedPty pty;
+        auto port = open_fast(pty, kTimeoutMs);
+        send_request(*port, kPing);
+        std::thread device([&] {
+            std::this_thread::sleep_for(milliseconds(c.start_ms));
+            pty.send(reply.left(3));
+            std::this_thread::sleep_for(milliseconds(c.rest_ms - c.start_ms));
+            pty.send(reply.mid(3));
+        });
+        EXPECT_EQ(read_response(*port, kPing), QString::fromLatin1(c.expected)) << c.name;
+        device.join();
+    }
 }

@@ -34,6 +34,7 @@ QString image_text() {
     t += "sparse     : 0x0005 : 0x01 : 0x0001 : 0x02 : beef\n";
     t += "blank      : 0x0006 : 0x01 : 0x0000 : 0x00 :\n";
     t += "second_sys : 0x0007 : 0x02 : 0x0000 : 0x02 : 1234\n";
+    t += "first_sys  : 0x0007 : 0x01 : 0x0000 : 0x03 : 567890\n";
     return t;
 }
 
@@ -361,9 +362,14 @@ TEST(ItemCommandsOnSim, MultiPageReplies) {
          "",
          {"Failure: Could not read from: table"},
          ""},
+        // Two: a third request in a row without a reply would end the phase.
         {"read: no replies",
          {"--silent", "2133"},
-         [](SimBench& b) { return read_table(b); },
+         [](SimBench& b) {
+             sys_nv_read(b.log, *b.port, "table", "0x0004", "0x01", "0x0000", "0a", "2", b.content,
+                         6, false);
+             return QString();
+         },
          "",
          {"Failure: Could not read from: table"},
          ""},
@@ -425,12 +431,13 @@ TEST(ItemCommandsOnSim, MultiPageReadAsksForEachSubIdInOrder) {
                                        }));
 }
 
-// The length query always names system id 0x01; the read and the update
-// name the region's own.
+// The length query always names system id 0x01, and the device measures the
+// entry under 0x01 (three bytes here); the read and the update name the
+// region's own system id, whose entry holds two.
 TEST(ItemCommandsOnSim, RegionOfSystemIdTwo) {
     SimBench b;
     const QString length = sys_nv_length(*b.port, "second_sys", "0x0007", "0x0000");
-    EXPECT_EQ(length, "02");
+    EXPECT_EQ(length, "03");
     sys_nv_read(b.log, *b.port, "second_sys", "0x0007", "0x02", "0x0000", length, "1", b.content, 6,
                 false);
     EXPECT_TRUE(
@@ -445,8 +452,8 @@ TEST(ItemCommandsOnSim, RegionOfSystemIdTwo) {
                                            "0700"
                                            "0000"
                                            "0000"
-                                           "02"
-                                           "1d",
+                                           "03"
+                                           "1c",
                                            "fe08213502"
                                            "0700"
                                            "0000"

@@ -96,7 +96,7 @@ TEST_F(SimCommands, OsalItems) {
         {"length of a missing item", frame("2113 9900"), frame("6113 0000")},
         {"read, in the device's byte order", frame("2108 2100 00"), frame("6108 00 04 0d0c0b0a")},
         {"read of a long item is cut to 0xF7 bytes", frame("2108 4200 00"), cut_reply},
-        {"read of a missing item", frame("2108 9900 00"), frame("6108 0a")},
+        {"read of a missing item", frame("2108 9900 00"), frame("6108 02")},
         {"write", frame("2109 8300 00 02 cdab"), frame("6109 00")},
         {"read back the write", frame("2108 8300 00"), frame("6108 00 02 cdab")},
         {"write past the end", frame("2109 8300 01 02 0102"), frame("6109 0c")},
@@ -117,8 +117,9 @@ TEST_F(SimCommands, OsalItems) {
 TEST_F(SimCommands, MultiPageEntries) {
     play({
         {"entry length, four bytes", frame("2132 01 0400 0000"), frame("6132 03000000")},
-        {"length found under another system id", frame("2132 01 0900 0000"),
-         frame("6132 05000000")},
+        {"no length from an entry under another system id", frame("2132 01 0900 0000"),
+         frame("6132 00000000")},
+        {"length under the system id named", frame("2132 02 0900 0000"), frame("6132 05000000")},
         {"length of a missing entry", frame("2132 01 0400 0700"), frame("6132 00000000")},
         {"read", frame("2133 01 0400 0100 0000 03"), frame("6133 00 03 665544")},
         {"read under the entry's system id", frame("2133 02 0900 0000 0000 05"),

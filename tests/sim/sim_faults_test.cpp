@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "device/serial_link.h"
@@ -134,10 +136,59 @@ TEST(SimFaults, BadFaultOptionsAreRefused) {
         {"--unsolicited", "2108=45"},
         {"--hangup-after", "0"},
         {"--latency"},
+        {"--boot-ms", "soon"},
+        {"--boot-ms", "-1"},
+        {"--boot-ms"},
         {"--frobnicate"},
     };
     for (const QStringList& args : bad) {
         EXPECT_THROW(SimFixture("bad", QString(), args), std::runtime_error)
             << args.join(' ').toStdString();
+    }
+}
+
+// After a reset request the device boots: what it is sent meanwhile is lost,
+// neither traced nor answered. The reset indication ends the boot.
+TEST(SimFaults, ResetBootDropsWhatComesMeanwhile) {
+    const QByteArray reset = frame("4100 01");
+    const QByteArray indication = frame("4180 020201020701");
+    struct BootCase {
+        const char* name;
+        QStringList args;
+        int ping_after_ms;  // -1: the ping goes in the same write as the reset
+        QByteArray expected;
+        QStringList trace;
+    };
+    const BootCase cases[] = {
+        {"ping in the same write as the reset",
+         {"--boot-ms", "200"},
+         -1,
+         indication,
+         {hex(reset), hex(kPing)}},
+        {"ping while the device boots",
+         {"--boot-ms", "400"},
+         100,
+         indication,
+         {hex(reset), hex(kPing)}},
+        {"default boot time", {}, 100, indication, {hex(reset), hex(kPing)}},
+        {"no boot time",
+         {"--boot-ms", "0"},
+         -1,
+         indication + kPingReply,
+         {hex(reset), hex(kPing), hex(kPing)}},
+    };
+    for (const BootCase& c : cases) {
+        SimFixture sim("boot", QString(), c.args);
+        Wire wire(sim.pty_path());
+        if (c.ping_after_ms < 0) {
+            wire.send(reset + kPing);
+        } else {
+            wire.send(reset);
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.ping_after_ms));
+            wire.send(kPing);
+        }
+        EXPECT_EQ(wire.read_like(c.expected), hex(c.expected)) << c.name;
+        EXPECT_EQ(wire.ping_through(), hex(kPingReply)) << c.name << ": listening again";
+        EXPECT_EQ(sim.received_frames(), c.trace) << c.name;
     }
 }

@@ -1,0 +1,129 @@
+#include "device/reply_reader.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
+
+#include "device/frames.h"
+#include "device/serial_link.h"
+
+namespace {
+
+// The input being searched, with the time each byte was taken from the port.
+class Input {
+public:
+    Input(SerialLink& port, QByteArray ahead)
+        : port_(port), bytes_(std::move(ahead)), arrived_(bytes_.size(), 0) {
+        clock_.start();
+    }
+
+    const QByteArray& bytes() const { return bytes_; }
+    int size() const { return static_cast<int>(bytes_.size()); }
+    unsigned char at(int i) const { return static_cast<unsigned char>(bytes_[i]); }
+    qint64 arrived(int i) const { return arrived_[static_cast<std::size_t>(i)]; }
+
+    // Takes up to `count` more bytes, waiting until `until` (ms since the read
+    // began) for the first of them. False when none came in time.
+    bool take(int count, qint64 until) {
+        const qint64 left = until - clock_.elapsed();
+        if (count <= 0 || left <= 0) {
+            return false;
+        }
+        QByteArray got = port_.read_bytes(1, static_cast<int>(left));
+        if (got.isEmpty()) {
+            return false;
+        }
+        // The rest of a burst is already here; taking it in one go keeps the
+        // arrival times true without a read per byte.
+        if (count > 1) {
+            got.append(port_.read_bytes(count - 1, 0));
+        }
+        bytes_.append(got);
+        arrived_.insert(arrived_.end(), static_cast<std::size_t>(got.size()), clock_.elapsed());
+        return true;
+    }
+
+    void clear() {
+        bytes_.clear();
+        arrived_.clear();
+    }
+
+private:
+    SerialLink& port_;
+    QByteArray bytes_;
+    std::vector<qint64> arrived_;
+    QElapsedTimer clock_;
+};
+
+QString reply_text(const QByteArray& frame) {
+    return QString::fromLatin1(frame.mid(1).toHex());
+}
+
+bool good_fcs(const QByteArray& frame) {
+    unsigned char fcs = 0;
+    for (int i = 1; i + 1 < frame.size(); ++i) {
+        fcs ^= static_cast<unsigned char>(frame[i]);
+    }
+    return fcs == static_cast<unsigned char>(frame[frame.size() - 1]);
+}
+
+}  // namespace
+
+FrameRead read_frame(SerialLink& port, int cmd0, int cmd1, int start_ms) {
+    const qint64 start_deadline = start_ms;
+    const qint64 rest_ms = port.read_timeout_ms();
+    LinkSync& sync = port.sync();
+    Input in(port, sync.unread);
+    sync.unread.clear();
+
+    FrameRead damaged;  // the first damaged frame that named the wanted command
+    int pos = 0;
+    for (;;) {
+        while (pos < in.size() && in.at(pos) != kSof) {
+            ++pos;
+        }
+        if (pos >= in.size()) {
+            in.clear();
+            pos = 0;
+            // Once the reply came damaged, nothing better is on its way.
+            if (!damaged.text.isEmpty() || !in.take(1, start_deadline)) {
+                break;
+            }
+            continue;
+        }
+
+        // A start of frame: the frame has the read timeout from its start to
+        // arrive whole, counted from the first wait's end at the latest.
+        const qint64 frame_deadline = std::min(in.arrived(pos), start_deadline) + rest_ms;
+        auto whole_size = [&] { return in.size() - pos >= 2 ? in.at(pos + 1) + 5 : 2; };
+        while (in.size() - pos < whole_size()) {
+            if (!in.take(pos + whole_size() - in.size(), frame_deadline)) {
+                break;
+            }
+        }
+        const int have = in.size() - pos;
+        const QByteArray frame = in.bytes().mid(pos, whole_size());
+        const bool names_wanted =
+            (have < 3 || in.at(pos + 2) == cmd0) && (have < 4 || in.at(pos + 3) == cmd1);
+        const bool good = have >= whole_size() && whole_size() > 2 && good_fcs(frame);
+        if (names_wanted && good) {
+            sync.unread = in.bytes().mid(pos + frame.size());
+            return FrameRead{reply_text(frame), true};
+        }
+        if (names_wanted && have >= 2 && damaged.text.isEmpty()) {
+            damaged.text = reply_text(frame);
+        }
+        // A frame for something else, or a false start. Looking again from the
+        // byte after its SOF, rather than after the frame it seemed to be,
+        // never lets a stray byte that happened to pass the check swallow the
+        // reply behind it.
+        ++pos;
+    }
+    return damaged;
+}
+
+FrameRead read_reply_to(SerialLink& port, const QByteArray& request) {
+    const int cmd0 = request.size() > 2 ? static_cast<unsigned char>(request[2]) | 0x40 : -1;
+    const int cmd1 = request.size() > 3 ? static_cast<unsigned char>(request[3]) : -1;
+    return read_frame(port, cmd0, cmd1, port.read_timeout_ms());
+}
