@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The hardening run: the whole test suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (in build-asan), then every fuzz target for 30
+# seconds (scripts/fuzz.sh). Prints how long each part took; exits non-zero
+# when a test or a fuzz target fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh --fuzz
+
+begin=$SECONDS
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAREL_SANITIZE=ON
+cmake --build build-asan -j"$(nproc)"
+built=$SECONDS
+(
+  cd build-asan
+  export QT_QPA_PLATFORM=offscreen
+  export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --output-on-failure -j"$(nproc)"
+)
+tested=$SECONDS
+
+bash scripts/fuzz.sh 30
+fuzzed=$SECONDS
+
+echo "sanitizer build: $((built - begin)) s, sanitizer tests: $((tested - built)) s," \
+  "fuzzing: $((fuzzed - tested)) s, total: $((fuzzed - begin)) s"
