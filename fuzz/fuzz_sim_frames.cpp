@@ -1,7 +1,8 @@
 // The simulator's frame decoder and its command handling on any byte stream.
 // The input arrives in pieces, some after a pause long enough to give up an
 // incomplete frame. Every frame found must be one the codec would build, and
-// every answer the coordinator gives must decode as exactly that frame.
+// every answer the coordinator gives must decode as exactly that frame. The
+// memory the requests leave must save as an image that loads back the same.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -69,6 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 expect_one_frame(later.frame);
             }
         }
+    }
+    sim::NvMemory saved;
+    std::string error;
+    if (!sim::parse_image(sim::image_text(coordinator.memory()), saved, error) ||
+        !(saved == coordinator.memory())) {
+        std::abort();
     }
     return 0;
 }
