@@ -3,12 +3,20 @@
 # Packages already present are not fetched again.
 set -euo pipefail
 
+# Flags add what further tasks need:
+#   --run      fonts for the window when it is shown on a real display
+#   --fuzz     clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh)
+#   --package  the tools that build and check the Debian package
 packages=(cmake make g++ qt6-base-dev qt6-serialport-dev libgtest-dev
   g++-mingw-w64-x86-64)
-if [ "${1:-}" = "--run" ]; then
-  # Fonts for the window when it is shown on a real display.
-  packages+=(fonts-dejavu-core)
-fi
+for flag in "$@"; do
+  case "$flag" in
+    --run) packages+=(fonts-dejavu-core) ;;
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
+    --package) packages+=(dpkg-dev file desktop-file-utils) ;;
+    *) echo "install-deps.sh: unknown flag $flag" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -60,12 +60,22 @@ bool parse_number(const std::string& field, std::size_t max_digits, unsigned& va
     return true;
 }
 
-std::string strip_marks(const std::string& name) {
-    const std::size_t b = name.find_first_not_of('*');
+// The name a row's first field gives: every leading and trailing "*" and
+// blank dropped, in any mix, so that a saved name reads back as itself.
+std::string strip_marks(const std::string& field) {
+    const char* marks = "* \t\r\n\f\v";
+    const std::size_t b = field.find_first_not_of(marks);
     if (b == std::string::npos) {
         return std::string();
     }
-    return trim(name.substr(b, name.find_last_not_of('*') - b + 1));
+    return field.substr(b, field.find_last_not_of(marks) - b + 1);
+}
+
+// Rows that hold no item: comments and the header. Decided on the name as it
+// is kept, because a saved row starts with that name and has to be read back
+// the same way.
+bool is_skipped_name(const std::string& name) {
+    return (!name.empty() && name[0] == '#') || name == "NV Region";
 }
 
 std::string hex_id(unsigned value, int digits) {
@@ -100,12 +110,12 @@ bool parse_image(const std::string& text, NvMemory& memory, std::string& error) 
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        const std::string whole = trim(line);
-        if (whole.empty() || whole[0] == '#') {
+        if (trim(line).empty()) {
             continue;
         }
         const std::vector<std::string> f = split_fields(line);
-        if (f[0] == "NV Region") {
+        const std::string name = strip_marks(f[0]);
+        if (is_skipped_name(name)) {
             continue;
         }
         if (f.size() != 4 && f.size() != 6) {
@@ -114,7 +124,6 @@ bool parse_image(const std::string& text, NvMemory& memory, std::string& error) 
                         "(name : 0xITEM : 0xSYS : 0xSUB : 0xLEN : DATA), found " +
                             std::to_string(f.size()));
         }
-        const std::string name = strip_marks(f[0]);
         if (name.empty()) {
             return fail(error, number, "the name is empty");
         }

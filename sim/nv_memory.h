@@ -13,6 +13,7 @@ namespace sim {
 struct NvValue {
     std::string name;
     Bytes value;
+    bool operator==(const NvValue& o) const { return name == o.name && value == o.value; }
 };
 
 struct EntryKey {
@@ -22,11 +23,15 @@ struct EntryKey {
     bool operator<(const EntryKey& o) const {
         return std::tie(sys, item, sub) < std::tie(o.sys, o.item, o.sub);
     }
+    bool operator==(const EntryKey& o) const {
+        return std::tie(sys, item, sub) == std::tie(o.sys, o.item, o.sub);
+    }
 };
 
 struct NvMemory {
     std::map<std::uint16_t, NvValue> items;  // OSAL items by item id
     std::map<EntryKey, NvValue> entries;     // multi-page entries
+    bool operator==(const NvMemory& o) const { return items == o.items && entries == o.entries; }
 };
 
 // Image text: one row per item, fields split at ":" with blanks around them
@@ -34,9 +39,11 @@ struct NvMemory {
 //   OSAL item:        name : 0xITEM : 0xLEN : DATA
 //   multi-page entry: name : 0xITEM : 0xSYS : 0xSUB : 0xLEN : DATA
 // DATA is hex, most significant byte first (the reverse of the wire order),
-// exactly LEN bytes. LEN may have up to four hex digits. Blank lines, lines
-// starting with "#" and rows whose first field is "NV Region" are skipped; a
-// "*" around a name (a clone mark) is dropped.
+// exactly LEN bytes. LEN may have up to four hex digits. A row's name is its
+// first field with every leading and trailing "*" (a clone mark) and blank
+// dropped. Blank lines and rows whose name starts with "#" (comments) or is
+// "NV Region" (the header) are skipped; so every name that loads saves as a
+// row that reads back as the same item.
 //
 // On failure returns false and sets `error` to "LINE: reason".
 bool parse_image(const std::string& text, NvMemory& memory, std::string& error);

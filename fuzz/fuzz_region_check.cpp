@@ -1,0 +1,24 @@
+// The region configuration file check on any file content. A file that
+// passes, its header repaired where it lacked one, passes again and is left
+// as it is.
+#include <cstdint>
+#include <cstdlib>
+
+#include "file_check_support.h"
+#include "files/File_Check.h"
+#include "files/global_vars.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString path = fuzzing::scratch_path(QStringLiteral("config_nv_regions.txt"));
+    fuzzing::write_bytes(path, data, size);
+    init_global_vars();  // the keyword list starts empty for every input
+    fuzzing::DiscardLog log;
+    if (config_file_format_check(log, path)) {
+        return 0;
+    }
+    const QByteArray passed = fuzzing::read_bytes(path);
+    if (config_file_format_check(log, path) || fuzzing::read_bytes(path) != passed) {
+        std::abort();
+    }
+    return 0;
+}
