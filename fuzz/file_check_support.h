@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/output_log.h"
+#include "core/output_log.h"
 
 // What the file check targets share: a log that keeps nothing, and the one
 // scratch file each run of a target checks.

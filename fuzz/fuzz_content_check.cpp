@@ -4,19 +4,19 @@
 #include <cstdlib>
 
 #include "file_check_support.h"
-#include "files/File_Check.h"
-#include "files/global_vars.h"
+#include "files/file_checks.h"
+#include "files/multi_page_keywords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString path = fuzzing::scratch_path(QStringLiteral("read_content.txt"));
     fuzzing::write_bytes(path, data, size);
-    init_global_vars();  // the keyword list starts empty for every input
+    MultiPageKeywords keywords;  // empty for every input
     fuzzing::DiscardLog log;
-    if (write_file_format_check(log, path)) {
+    if (write_file_format_check(log, path, keywords)) {
         return 0;
     }
     const QByteArray passed = fuzzing::read_bytes(path);
-    if (write_file_format_check(log, path) || fuzzing::read_bytes(path) != passed) {
+    if (write_file_format_check(log, path, keywords) || fuzzing::read_bytes(path) != passed) {
         std::abort();
     }
     return 0;
