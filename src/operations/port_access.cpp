@@ -1,0 +1,21 @@
+#include "operations/port_access.h"
+
+QString port_as_named(Platform platform, const QString& display_name, const QString& path) {
+    return platform == Platform::MacOS ? path : display_name;
+}
+
+QString port_inaccessible_line(const QString& port) {
+    return QStringLiteral("%1 is no longer accessible.").arg(port);
+}
+
+QString port_lost_line(const QString& port, const QString& path, const PortError& error) {
+    QString reason = QString::fromStdString(error.what());
+    const QString prefix = path + QStringLiteral(": ");
+    if (!path.isEmpty() && reason.startsWith(prefix)) {
+        reason = reason.mid(prefix.size());
+    }
+    while (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+    }
+    return QStringLiteral("Connection to %1 lost: %2.").arg(port, reason);
+}
