@@ -46,12 +46,28 @@ int byte_at(const QByteArray& bytes, int i) {
     return static_cast<unsigned char>(bytes.at(i));
 }
 
-bool frame_check_ok(const QByteArray& frame) {
-    int fcs = 0;
-    for (int i = 1; i + 1 < frame.size(); ++i) {
-        fcs ^= byte_at(frame, i);
+// SOF, LEN, CMD0, CMD1, up to 255 bytes of DATA, FCS.
+constexpr int kLongestFrame = 255 + 5;
+
+// Whether the bytes end with a whole reset indication with a good frame
+// check. Every start byte is tried, so a false start or a frame cut short
+// before the indication does not hide it.
+bool ends_with_indication(const QByteArray& bytes) {
+    const int n = static_cast<int>(bytes.size());
+    for (int i = 0; i + 5 <= n; ++i) {
+        if (byte_at(bytes, i) != kSof || i + byte_at(bytes, i + 1) + 5 != n ||
+            byte_at(bytes, i + 2) != kIndicationCmd0 || byte_at(bytes, i + 3) != kIndicationCmd1) {
+            continue;
+        }
+        int fcs = 0;
+        for (int k = i + 1; k + 1 < n; ++k) {
+            fcs ^= byte_at(bytes, k);
+        }
+        if (fcs == byte_at(bytes, n - 1)) {
+            return true;
+        }
     }
-    return fcs == byte_at(frame, frame.size() - 1);
+    return false;
 }
 
 }  // namespace
@@ -66,38 +82,23 @@ void sys_reset(SerialLink& port) {
 
 bool wait_for_reset_indication(SerialLink& port) {
     const QDeadlineTimer deadline(port.read_timeout_ms());
-    QByteArray pending;
+    QByteArray recent;
     for (;;) {
-        // Drop everything before a start of frame.
-        const int sof = pending.indexOf(static_cast<char>(kSof));
-        pending.remove(0, sof < 0 ? pending.size() : sof);
-
-        int want = 1;
-        if (pending.size() >= 2) {
-            const int frame_size = byte_at(pending, 1) + 5;
-            if (pending.size() >= frame_size) {
-                const QByteArray frame = pending.left(frame_size);
-                const bool good = frame_check_ok(frame);
-                if (good && byte_at(frame, 2) == kIndicationCmd0 &&
-                    byte_at(frame, 3) == kIndicationCmd1) {
-                    return true;
-                }
-                // Another frame is passed over whole; a false start only by
-                // its start byte, so a frame inside it is still found.
-                pending.remove(0, good ? frame_size : 1);
-                continue;
-            }
-            want = frame_size - pending.size();
-        }
         const qint64 left = deadline.remainingTime();
         if (left <= 0) {
             return false;
         }
-        const QByteArray got = port.read_bytes(want, static_cast<int>(left));
+        const QByteArray got = port.read_bytes(1, static_cast<int>(left));
         if (got.isEmpty()) {
             return false;
         }
-        pending.append(got);
+        recent.append(got);
+        if (recent.size() > kLongestFrame) {
+            recent.remove(0, recent.size() - kLongestFrame);
+        }
+        if (ends_with_indication(recent)) {
+            return true;
+        }
     }
 }
 

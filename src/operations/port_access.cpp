@@ -10,9 +10,11 @@ QString port_inaccessible_line(const QString& port) {
 
 QString port_lost_line(const QString& port, const QString& path, const PortError& error) {
     QString reason = QString::fromStdString(error.what());
-    const QString prefix = path + QStringLiteral(": ");
-    if (!path.isEmpty() && reason.startsWith(prefix)) {
-        reason = reason.mid(prefix.size());
+    // The serial link puts the port's name or path in front: the line names
+    // the port already.
+    const int colon = reason.indexOf(QStringLiteral(": "));
+    if (colon > 0 && !path.isEmpty() && path.endsWith(reason.left(colon))) {
+        reason = reason.mid(colon + 2);
     }
     while (reason.endsWith(QLatin1Char('.'))) {
         reason.chop(1);
