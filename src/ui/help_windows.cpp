@@ -90,14 +90,34 @@ QLabel* link(MainWindow& main, const QString& text, const QUrl& url, QWidget* pa
     return label;
 }
 
+// The window keeps the size it was given rather than growing with its
+// content.
+void keep_size(QLayout* layout) {
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
 // Lays the lines out in one left-aligned column.
 void stack_lines(QWidget* window, const QList<QLabel*>& lines, Qt::CursorShape cursor) {
     auto* layout = new QVBoxLayout(window);
+    keep_size(layout);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->setSpacing(0);
     for (QLabel* line : lines) {
         line->setCursor(cursor);
         layout->addWidget(line, 0, Qt::AlignLeft);
     }
     layout->addStretch(1);
+}
+
+constexpr int kDescriptionWrap = 450;
+
+// Lets the label's text run as wide as it needs up to `width` pixels, and
+// wraps it onto further lines beyond.
+void wrap_at(QLabel* label, int width) {
+    const QMargins m = label->contentsMargins();
+    const int text_width = label->fontMetrics().horizontalAdvance(label->text());
+    label->setWordWrap(true);
+    label->setFixedWidth(std::min(text_width + 1, width) + m.left() + m.right());
 }
 
 bool on_windows(const MainWindow& main) {
@@ -124,6 +144,7 @@ void about(MainWindow& main) {
     text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: white; }"));
     auto* layout = new QVBoxLayout(w);
+    keep_size(layout);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text);
     w->show();
@@ -159,12 +180,10 @@ void software(MainWindow& main) {
          caption(QStringLiteral("Qt Serial Port Version: %1")
                      .arg(QStringLiteral(QTSERIALPORT_VERSION_STR)),
                  w),
-         link(main, QStringLiteral("To read the Qt Serial Port programming interface, click here"),
+         link(main, QStringLiteral("To read the Qt Serial Port interface, click here"),
               web.serial_port_api, w),
          caption(QStringLiteral("Corveth Zigbee SDK Version: 3.4"), w),
-         link(main,
-              QStringLiteral("For the Zigbee 3.0 standard that SDK version 3.4 implements, "
-                             "click here"),
+         link(main, QStringLiteral("For the Zigbee 3.0 standard that SDK 3.4 serves, click here"),
               web.sdk_information, w)},
         Qt::ArrowCursor);
     w->show();
@@ -185,30 +204,32 @@ void nv_index(MainWindow& main, const QString& desc_file) {
     const WindowShape shape =
         on_windows(main) ? WindowShape{900, 490, 290, 190} : WindowShape{1000, 550, 320, 200};
     QWidget* w = new_help_window(main, QStringLiteral("NVM Index"), shape);
-    auto* table = new QGridLayout(w);
+    // The table keeps its natural size in the window's top-left corner; rows
+    // that do not fit stay out of view.
+    auto* table_area = new QWidget(w);
+    table_area->setAccessibleName(QStringLiteral("NVM Index table"));
+    auto* table = new QGridLayout(table_area);
     table->setSpacing(0);
+    table->setContentsMargins(0, 0, 0, 0);
     QFont header_font(QStringLiteral("Helvetica"), 10);
     header_font.setStyleHint(QFont::SansSerif);
     header_font.setBold(true);
     for (int i = 0; i < rows.size(); ++i) {
         const QString cells[] = {rows[i].first, rows[i].second, rows[i].description};
         for (int column = 0; column < 3; ++column) {
-            auto* cell = new QLabel(cells[column], w);
+            auto* cell = new QLabel(cells[column], table_area);
             cell->setAccessibleName(cells[column]);
             cell->setContentsMargins(5, 5, 5, 5);
             cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            cell->setAutoFillBackground(true);
             if (i == 0) {
                 cell->setFont(header_font);
             } else if (column == 2) {
-                cell->setWordWrap(true);
-                cell->setMaximumWidth(450);
+                wrap_at(cell, kDescriptionWrap);
             }
             table->addWidget(cell, i, column, Qt::AlignLeft);
         }
     }
-    table->setRowStretch(static_cast<int>(rows.size()), 1);
-    table->setColumnStretch(3, 1);
+    table_area->adjustSize();
     w->show();
 }
 
