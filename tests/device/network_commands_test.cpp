@@ -13,9 +13,7 @@ namespace {
 
 const QString kCommissioning = "fe012f05042f";
 const QString kReset = "fe0141000141";
-const QString kStartup =
-    "fe0225400000"
-    "67";
+const QString kStartup = "fe022540000067";
 
 std::unique_ptr<SerialLink> open_fast(const QString& path, int timeout_ms = 300) {
     PortSettings s;

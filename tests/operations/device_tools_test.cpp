@@ -15,9 +15,7 @@
 namespace {
 
 const QString kReset = "fe0141000141";
-const QString kStartup =
-    "fe02254000006"
-    "7";
+const QString kStartup = "fe022540000067";
 
 // Reaches the simulators announced in `announce_dir` by their display names,
 // with every read timeout cut to at most `max_timeout_ms`, and records the
