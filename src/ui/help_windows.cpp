@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "files/description_file.h"
@@ -218,6 +219,7 @@ void nv_index(MainWindow& main, const QString& desc_file) {
         const QString cells[] = {rows[i].first, rows[i].second, rows[i].description};
         for (int column = 0; column < 3; ++column) {
             auto* cell = new QLabel(cells[column], table_area);
+            cell->setTextFormat(Qt::PlainText);  // the file's text as it stands
             cell->setAccessibleName(cells[column]);
             cell->setContentsMargins(5, 5, 5, 5);
             cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -150,7 +150,7 @@ TEST_F(HelpTest, NvmIndexShowsTheKeptLinesAsATableWithABoldHeader) {
                "nib : : skipped\n"
                "\n"
                "nib : 0x0021 : Network settings: PAN ID\n"
-               "keys : 0x003A : Key material\n");
+               "keys : 0x003A : <b>Key</b> material\n");
     start();
     choose("Help", "NVM Regions");
     QWidget* index = only_window("NVM Index");
@@ -160,7 +160,7 @@ TEST_F(HelpTest, NvmIndexShowsTheKeptLinesAsATableWithABoldHeader) {
     ASSERT_NE(grid, nullptr);
     const QStringList rows[] = {{"Region", "Item", "What it holds"},
                                 {"nib", "0x0021", "Network settings"},
-                                {"keys", "0x003A", "Key material"}};
+                                {"keys", "0x003A", "<b>Key</b> material"}};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             QLayoutItem* item = grid->itemAtPosition(r, c);
@@ -168,6 +168,7 @@ TEST_F(HelpTest, NvmIndexShowsTheKeptLinesAsATableWithABoldHeader) {
             auto* cell = qobject_cast<QLabel*>(item->widget());
             ASSERT_NE(cell, nullptr);
             EXPECT_EQ(cell->text(), rows[r][c]);
+            EXPECT_EQ(cell->textFormat(), Qt::PlainText);
             EXPECT_EQ(cell->font().bold(), r == 0) << r << "," << c;
         }
     }
