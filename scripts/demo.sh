@@ -40,6 +40,10 @@ mkdir -p "$run"
 for f in "$root"/resources/*; do
   [ -e "$run/$(basename "$f")" ] || cp "$f" "$run/"
 done
+# The user guide and the frame reference, which the Help menu opens from docs/
+# beside the data files, are always the current ones.
+mkdir -p "$run/docs"
+cp -R "$root"/docs/. "$run/docs/"
 
 pids=()
 tool_pid=""

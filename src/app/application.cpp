@@ -6,11 +6,15 @@
 #include <QIcon>
 #include <QScreen>
 
+#include "ui/device_tool_actions.h"
+#include "ui/help_windows.h"
 #include "ui/main_window.h"
 #include "ui/menu_bar.h"
 #include "ui/mode_setup.h"
 #include "ui/panel_setup.h"
+#include "ui/settings_actions.h"
 #include "ui/start_process.h"
+#include "ui/viewers.h"
 
 namespace {
 
@@ -89,6 +93,25 @@ void Application::connect_handlers() {
     on(MenuBar::Entry::ClearRefresh, [&window, &workspace] { erase(window, workspace); });
     on(MenuBar::Entry::Start, [&window, &workspace] { start_option(window, workspace); });
     on(MenuBar::Entry::Exit, [&window] { window.close(); });
+
+    on(MenuBar::Entry::ReadFile, [&window, &workspace] { open_read_file(window, workspace); });
+    on(MenuBar::Entry::ExportOutputLog, [&window] { log_output(window); });
+
+    on(MenuBar::Entry::ScanForDevices, [&window] { device_scan(window); });
+    on(MenuBar::Entry::FormNetwork, [&window] { forming_network(window); });
+    on(MenuBar::Entry::Reset, [&window] { reset_device(window); });
+    on(MenuBar::Entry::ConfigureContent,
+       [&window, &workspace] { open_config_file(window, workspace); });
+    on(MenuBar::Entry::SaveSettings, [&window, &workspace] { save_config(window, workspace); });
+    on(MenuBar::Entry::LoadSettings, [&window, &workspace] { load_config(window, workspace); });
+
+    on(MenuBar::Entry::About, [&window] { about(window); });
+    on(MenuBar::Entry::Resources, [&window] { resources(window); });
+    on(MenuBar::Entry::Software, [&window] { software(window); });
+    on(MenuBar::Entry::HowToUse, [&window] { how_to_use(window); });
+    // The description file is taken as it is named when the entry is chosen.
+    on(MenuBar::Entry::NvmRegions,
+       [&window, &workspace] { nv_index(window, workspace.descriptions_file); });
 }
 
 int Application::start_application() {

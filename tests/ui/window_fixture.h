@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -95,9 +96,18 @@ protected:
             return dialog_answer;
         };
         s.save_file_dialog = s.open_file_dialog;
-        s.open_with_default_app = [](const QString&) { return true; };
-        s.open_url = [](const QUrl&) { return true; };
+        s.open_with_default_app = [this](const QString& path) {
+            opened_files.append(path);
+            return true;
+        };
+        s.open_url = [this](const QUrl& url) {
+            opened_urls.append(url);
+            return true;
+        };
         s.now = [] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); };
+        if (adjust_services) {
+            adjust_services(s);
+        }
         app = std::make_unique<Application>(workspace, s);
         win().show();
         settle();
@@ -159,6 +169,10 @@ protected:
     QStringList ports;
     QString dialog_answer;
     QStringList dialog_requests;
+    QStringList opened_files;
+    QList<QUrl> opened_urls;
+    // Changes the scripted machine before the window starts (real ports, say).
+    std::function<void(Services&)> adjust_services;
     std::unique_ptr<Application> app;
 };
 

@@ -1,0 +1,15 @@
+#pragma once
+
+class MainWindow;
+
+// The Tools menu's device tools as the window runs them: each reads the mode
+// and the port lists, runs its operation and applies the result.
+
+// Scan for Devices: finds the coordinators again, refills both port lists and
+// selects again the port chosen before where the mode allows.
+void device_scan(MainWindow& window);
+
+// Form Network and Reset on the port of the mode's list: the read-port list
+// in Read from existing ZC, the write-port list otherwise.
+void forming_network(MainWindow& window);
+void reset_device(MainWindow& window);

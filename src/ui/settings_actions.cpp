@@ -1,0 +1,224 @@
+#include "ui/settings_actions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include "files/file_checks.h"
+#include "files/safe_write.h"
+#include "files/settings_file.h"
+#include "files/text_lines.h"
+#include "files/workspace.h"
+#include "ui/applications_panel.h"
+#include "ui/item_list.h"
+#include "ui/main_window.h"
+#include "ui/mode_setup.h"
+#include "ui/ports_panel.h"
+#include "ui/reading_panel.h"
+#include "ui/writing_panel.h"
+
+namespace {
+
+QStringList selected_texts(const ItemList& list) {
+    QStringList texts;
+    for (int row : list.selected_indices()) {
+        texts.append(list.item_text(row));
+    }
+    return texts;
+}
+
+SavedChoices window_choices(MainWindow& window, const Workspace& workspace) {
+    SavedChoices c;
+    c.mode = static_cast<int>(window.applications().mode());
+    c.read_ports = selected_texts(window.ports().read_ports());
+    c.write_ports = selected_texts(window.ports().write_ports());
+    const ItemList& regions = window.reading().region_list();
+    for (const QString& region : selected_texts(regions)) {
+        c.regions.append(strip_clone_mark(region));
+    }
+    for (const ValueEntry& entry : window.writing().value_entries()) {
+        if (!entry.text.isEmpty()) {
+            c.values.append({entry.label, entry.text});
+        }
+    }
+    c.region_items = regions.item_texts();
+    c.write_from_file = window.writing().write_from_file();
+    c.content_file = workspace.content_file;
+    return c;
+}
+
+// Two paths name the same file (or, for files not there yet, the same place).
+bool same_file(const QString& a, const QString& b) {
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists()) {
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    }
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// Copies the region configuration file to the companion, or says why not.
+QString copy_region_file(const QString& id_file, const QString& companion) {
+    if (!QFileInfo(id_file).isFile()) {
+        return QStringLiteral("%1 does not exist").arg(file_name_of(id_file));
+    }
+    QFile source(id_file);
+    if (!source.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("%1: %2").arg(file_name_of(id_file), source.errorString());
+    }
+    QString error;
+    if (!save_file_bytes(companion, source.readAll(), &error)) {
+        return error;
+    }
+    return QString();
+}
+
+// Makes the first item equal to each name the active item and selects it;
+// a name not in the list is named in one line.
+void select_saved(MainWindow& window, ItemList& list, const QStringList& names,
+                  const QString& list_name) {
+    for (const QString& name : names) {
+        list.set_enabled(true);
+        const int row = static_cast<int>(list.item_texts().indexOf(name));
+        if (row < 0) {
+            window.append_line(QStringLiteral("%1 from the settings is not in the %2 list; scan "
+                                              "for devices and choose again.")
+                                   .arg(name, list_name));
+            continue;
+        }
+        list.activate(row);
+        list.select_index(row);
+    }
+}
+
+// Puts each saved text into the entry of its label: the n-th value saved
+// under a label goes to the n-th entry with that label.
+void fill_values(WritingPanel& writing, const QList<SavedValue>& values) {
+    const std::vector<ValueEntry> entries = writing.value_entries();
+    QHash<QString, QList<int>> rows_of;
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        rows_of[entries[i].label].append(i);
+    }
+    QHash<QString, int> used;
+    for (const SavedValue& v : values) {
+        const QList<int> rows = rows_of.value(v.label);
+        int& n = used[v.label];
+        if (n < rows.size()) {
+            const int row = rows.at(n++);
+            writing.set_value_text(row, v.text + entries[row].text);
+        }
+    }
+}
+
+void apply_switch(MainWindow& window, Workspace& workspace, const LoadedSettings& s,
+                  const QString& settings_path) {
+    WritingPanel& writing = window.writing();
+    if (s.write_switch == LoadedSettings::Switch::Off) {
+        writing.set_value_entries_enabled(true);
+        writing.set_switch_enabled(false);
+        writing.set_write_from_file(false);
+    } else if (s.write_switch == LoadedSettings::Switch::On) {
+        const QString problem = content_file_problem(s.content_file);
+        if (!problem.isEmpty()) {
+            window.append_line(QStringLiteral("Could not use the content file %1 from %2: %3")
+                                   .arg(s.content_file, file_name_of(settings_path), problem));
+            return;
+        }
+        workspace.content_file = s.content_file;
+        writing.set_switch_enabled(true);
+        writing.set_write_from_file(true);
+        writing.set_value_entries_enabled(false);
+        writing.set_marker_enabled(true);
+        writing.set_marker_shown(true);
+    }
+}
+
+void apply(MainWindow& window, Workspace& workspace, const LoadedSettings& s,
+           const QString& settings_path) {
+    if (s.mode) {
+        window.applications().set_mode(static_cast<Mode>(*s.mode));
+    } else if (s.has_mode_line) {
+        window.append_line(
+            QStringLiteral("The first line of %1 is not an application number from 0 to 3; no "
+                           "application was chosen.")
+                .arg(file_name_of(settings_path)));
+    }
+    if (s.read_ports) {
+        select_saved(window, window.ports().read_ports(), *s.read_ports,
+                     QStringLiteral("read port"));
+    }
+    if (s.write_ports) {
+        select_saved(window, window.ports().write_ports(), *s.write_ports,
+                     QStringLiteral("write port"));
+    }
+    if (s.regions) {
+        select_saved(window, window.reading().region_list(), *s.regions, QStringLiteral("region"));
+    }
+    if (s.values) {
+        window.writing().set_value_entries_enabled(true);
+        fill_values(window.writing(), *s.values);
+    }
+    apply_switch(window, workspace, s, settings_path);
+}
+
+}  // namespace
+
+void save_config(MainWindow& window, const Workspace& workspace) {
+    const QString path = window.services().save_file_dialog(
+        &window, QStringLiteral("Text Document"), QStringLiteral("txt"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (same_file(path, workspace.id_file)) {
+        window.append_line(QStringLiteral("Could not save %1: it is the region file in use.")
+                               .arg(file_name_of(path)));
+        return;
+    }
+    QString error;
+    if (!save_file_bytes(path, format_settings(window_choices(window, workspace)), &error)) {
+        window.append_line(QStringLiteral("Could not save %1: %2").arg(file_name_of(path), error));
+        return;
+    }
+    const QString companion = companion_name(path);
+    // Saved again under the name it was loaded from: the region file in use
+    // is the companion already and stays as it is.
+    if (same_file(companion, workspace.id_file)) {
+        return;
+    }
+    const QString problem = copy_region_file(workspace.id_file, companion);
+    if (!problem.isEmpty()) {
+        window.append_line(QStringLiteral("Could not make the region file %1 beside %2: %3")
+                               .arg(file_name_of(companion), file_name_of(path), problem));
+    }
+}
+
+void load_config(MainWindow& window, Workspace& workspace) {
+    const QString path = window.services().open_file_dialog(&window, QString(), QString());
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString companion = companion_name(path);
+    bool missing = false;
+    for (const QString& file : {path, companion}) {
+        if (file_in_path(file)) {
+            window.append_line(QStringLiteral("Could not find %1").arg(file_name_of(file)));
+            missing = true;
+        }
+    }
+    if (missing) {
+        return;
+    }
+    QFile settings(path);
+    if (!QFileInfo(path).isFile() || !settings.open(QIODevice::ReadOnly)) {
+        const QString reason = QFileInfo(path).isFile() ? settings.errorString()
+                                                        : QStringLiteral("not a regular file");
+        window.append_line(QStringLiteral("Could not read %1: %2").arg(file_name_of(path), reason));
+        return;
+    }
+    const LoadedSettings loaded = parse_settings(settings.readAll());
+    settings.close();
+
+    workspace.id_file = companion;
+    erase(window, workspace);
+    apply(window, workspace, loaded, path);
+}

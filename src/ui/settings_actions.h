@@ -1,0 +1,15 @@
+#pragma once
+
+class MainWindow;
+struct Workspace;
+
+// Tools > Save Settings: keeps the window's choices in a settings file the
+// user names, and the region configuration file in use beside it as its
+// companion. Writes to the output log only when something could not be saved.
+void save_config(MainWindow& window, const Workspace& workspace);
+
+// Tools > Load Settings: makes a settings file's companion the region
+// configuration file in use, returns the window to its start-up set-up and
+// applies the saved choices. What cannot be applied is skipped with one line
+// in the output log.
+void load_config(MainWindow& window, Workspace& workspace);
