@@ -53,7 +53,8 @@ void sys_reset(SerialLink& port) {
 }
 
 bool wait_for_reset_indication(SerialLink& port) {
-    return !wait_for_frame(port, kIndicationCmd0, kIndicationCmd1, port.read_timeout_ms()).isEmpty();
+    return !wait_for_frame(port, kIndicationCmd0, kIndicationCmd1, port.read_timeout_ms())
+                .isEmpty();
 }
 
 void zdo_startup_from_app(OutputLog& log, SerialLink& port) {
