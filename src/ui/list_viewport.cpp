@@ -37,10 +37,6 @@ void ListViewport::scroll_to_top() {
     verticalScrollBar()->setValue(0);
 }
 
-bool ListViewport::focusNextPrevChild(bool next) {
-    return QWidget::focusNextPrevChild(next);
-}
-
 void ListViewport::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     fit_list_height();

@@ -6,8 +6,9 @@
 class SelectionList;
 
 // A fixed-size viewport with a vertical scroll bar that shows one of the
-// window's lists from its top-left corner. The view never moves sideways: a
-// list wider than the viewport shows its left part. The list is made as tall
+// window's lists from its top-left corner. The view never moves sideways, not
+// even to show a list that takes the focus: a list wider than the viewport
+// shows its left part. The list is made as tall
 // as its items (at least as tall as the viewport), so neither the scroll bar
 // nor the mouse wheel scrolls past its last item into empty space. Emptying
 // the list returns the view to its top.
@@ -21,9 +22,6 @@ public:
     void scroll_to_top();
 
 protected:
-    // Moves the focus into and out of the list without scrolling the view to
-    // it (a focused list wider than the viewport would otherwise be centred).
-    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -32,6 +32,18 @@ bool turn_wheel(QWidget* widget, int notches) {
     return used;
 }
 
+// A region configuration file with `count` OSAL items.
+QByteArray many_regions(int count) {
+    QByteArray regions = "NV Region : Item ID : Sys ID : Sub ID : Entries\n";
+    for (int i = 0; i < count; ++i) {
+        regions += QStringLiteral("region_with_a_long_name_%1 : 0x%2\n")
+                       .arg(i)
+                       .arg(i + 1, 4, 16, QChar('0'))
+                       .toLatin1();
+    }
+    return regions;
+}
+
 // Where item `row` of `list` stands in the viewport that shows the list.
 QRect item_in_view(SelectionList* list, QScrollArea* view, int row) {
     const QRect in_list = list->visualItemRect(list->item(row));
@@ -136,8 +148,12 @@ TEST_F(WindowTest, AnArrowKeyOnTheChoiceMovesOnlyTheFocus) {
               "* If this is the first time writing to a new ZC then start the network before");
 }
 
-TEST_F(WindowTest, TabIntoAListKeepsItsViewAtTheLeftEdge) {
-    ports = {"sim-source", "sim-target"};
+TEST_F(WindowTest, TabIntoAListKeepsItsViewWhereItWas) {
+    // Lists longer than their viewports, with names wider than them.
+    write_file("config_nv_regions.txt", many_regions(40));
+    for (int i = 0; i < 12; ++i) {
+        ports.append(QStringLiteral("sim-coordinator-%1").arg(i));
+    }
     start();
     win().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&win()));
@@ -150,21 +166,18 @@ TEST_F(WindowTest, TabIntoAListKeepsItsViewAtTheLeftEdge) {
         if (auto* list = qobject_cast<SelectionList*>(QApplication::focusWidget())) {
             reached.append(list->accessibleName());
             auto* view = named<QScrollArea>(list->accessibleName() + " viewport");
+            // Neither moved sideways nor down.
             EXPECT_EQ(list->mapTo(view->viewport(), QPoint(0, 0)), QPoint(0, 0))
                 << list->accessibleName().toStdString();
-            EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+            EXPECT_GT(list->height(), view->viewport()->height());
+            EXPECT_GT(list->width(), view->viewport()->width());
         }
     }
     EXPECT_EQ(reached, (QStringList{"Read Port", "Write Port", "Reading Settings"}));
 }
 
 TEST_F(WindowTest, TheWheelStopsAtTheLastItemAndRebuiltListsStartAtTheTop) {
-    QByteArray regions = "NV Region : Item ID : Sys ID : Sub ID : Entries\n";
-    for (int i = 0; i < 40; ++i) {
-        regions +=
-            QStringLiteral("region_%1 : 0x%2\n").arg(i).arg(i + 1, 4, 16, QChar('0')).toLatin1();
-    }
-    write_file("config_nv_regions.txt", regions);
+    write_file("config_nv_regions.txt", many_regions(40));
     ports = {"sim-source", "sim-target"};
     start();
     choose_mode("Clone Content");
