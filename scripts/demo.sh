@@ -7,7 +7,8 @@
 # The simulators save their memory to run/sim-source.img and run/sim-target.img
 # when they stop, so a clone can be inspected afterwards.
 #
-# TESSAREL_BUILD_DIR chooses another build folder (default: build/).
+# TESSAREL_BUILD_DIR chooses another build folder (default: build/). Without a
+# display it says so in one line and starts nothing.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,6 +18,10 @@ tool="$build/src/tessarel"
 sim="$build/sim/tessarel-sim"
 
 say() { echo "demo: $*" >&2; }
+
+# shellcheck source-path=SCRIPTDIR source=display.sh
+. "$root/scripts/display.sh"
+need_display demo.sh
 
 # True when the binary is missing or a source file is newer than it.
 stale() {
@@ -95,10 +100,6 @@ start_sim() {
 
 start_sim source "$root/sim/source_coordinator.img"
 start_sim target "$root/sim/target_coordinator.img"
-
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-  say "no DISPLAY or WAYLAND_DISPLAY is set; the window may not open"
-fi
 
 # The tool runs as a child that the traps can stop; the script waits for it.
 (cd "$run" && exec "$tool" "$@") &

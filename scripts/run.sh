@@ -4,5 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# shellcheck source-path=SCRIPTDIR source=display.sh
+. scripts/display.sh
+need_display run.sh
+
 bash scripts/install-deps.sh --run
 exec bash scripts/demo.sh "$@"

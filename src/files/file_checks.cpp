@@ -38,8 +38,8 @@ bool read_file(OutputLog& log, const QString& path, FileText& text, qint64 max_b
             return true;
         }
     }
-    report(log,
-           {QStringLiteral("Could not read %1: %2").arg(file_name_of(path), file.errorString())});
+    report(log, {QStringLiteral("Could not read %1: %2")
+                     .arg(file_name_of(path), reason_naming_file(file.errorString(), path))});
     return false;
 }
 
@@ -241,7 +241,8 @@ bool row_failed(OutputLog& log, const FileText& text, const QString& path, RowTe
 
 // Puts `header` in front of the file when its first line lacks one of
 // `titles`. The lines follow as they were stored, each ended by the platform's
-// line end. True when the rewrite failed; the file is then as it was.
+// line end; a byte-order mark stays first. True when the rewrite failed; the
+// file is then as it was.
 bool repair_header(OutputLog& log, const QString& path, const FileText& text,
                    const QStringList& titles, const QString& header) {
     if (text.lines.isEmpty()) {
@@ -255,7 +256,9 @@ bool repair_header(OutputLog& log, const QString& path, const FileText& text,
     if (has_titles) {
         return false;
     }
-    QList<QByteArray> stored = split_byte_lines(text.bytes);
+    // A byte-order mark stays at the very start, in front of the header.
+    const QByteArray mark = byte_order_mark(text.bytes);
+    QList<QByteArray> stored = split_byte_lines(text.bytes.mid(mark.size()));
     if (stored.size() != text.lines.size()) {
         // Not expected for any 8-bit platform encoding; write the lines as read.
         stored.clear();
@@ -264,7 +267,7 @@ bool repair_header(OutputLog& log, const QString& path, const FileText& text,
         }
     }
     const QByteArray line_end = encode_text(QStringLiteral("\n"));
-    QByteArray bytes = encode_text(header);
+    QByteArray bytes = mark + encode_text(header);
     for (const QByteArray& line : stored) {
         bytes += line + line_end;
     }

@@ -2,26 +2,26 @@
 
 #include <QSaveFile>
 
+#include "files/text_lines.h"
+
 bool save_file_bytes(const QString& path, const QByteArray& bytes, QString* error) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto failed = [&] {
         if (error) {
-            *error = file.errorString();
+            *error = reason_naming_file(file.errorString(), path);
         }
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) {
+        return failed();
     }
     if (file.write(bytes) != bytes.size()) {
-        if (error) {
-            *error = file.errorString();
-        }
+        const bool result = failed();
         file.cancelWriting();
-        return false;
+        return result;
     }
     if (!file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
+        return failed();
     }
     return true;
 }

@@ -1,7 +1,9 @@
 #include "files/text_lines.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -40,7 +42,16 @@ QList<QByteArray> split_byte_lines(const QByteArray& bytes) {
     return split_at_line_ends(bytes);
 }
 
+QByteArray byte_order_mark(const QByteArray& bytes) {
+    static const QByteArray utf8_mark("\xEF\xBB\xBF");
+    return bytes.startsWith(utf8_mark) ? utf8_mark : QByteArray();
+}
+
 QString decode_text(const QByteArray& bytes) {
+    const QByteArray mark = byte_order_mark(bytes);
+    if (!mark.isEmpty()) {
+        return QString::fromUtf8(bytes.mid(mark.size()));
+    }
     return QString::fromLocal8Bit(bytes);
 }
 
@@ -59,7 +70,7 @@ bool read_text_lines(const QString& path, QStringList& lines, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) {
-            *error = f.errorString();
+            *error = reason_naming_file(f.errorString(), path);
         }
         return false;
     }
@@ -89,4 +100,22 @@ QString strip_clone_mark(const QString& name) {
 
 QString file_name_of(const QString& path) {
     return QFileInfo(path).fileName();
+}
+
+QString reason_naming_file(QString reason, const QString& path) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    QStringList forms{path, info.absoluteFilePath(), info.canonicalFilePath()};
+    for (qsizetype i = 0, n = forms.size(); i < n; ++i) {
+        forms.append(QDir::toNativeSeparators(forms.at(i)));
+    }
+    // The longest first, so no shorter form replaces a part of a longer one.
+    std::sort(forms.begin(), forms.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& form : forms) {
+        if (!form.isEmpty() && form != name) {
+            reason.replace(form, name);
+        }
+    }
+    return reason;
 }

@@ -1,6 +1,5 @@
 #include "ui/applications_panel.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -17,7 +16,6 @@ ApplicationsPanel::ApplicationsPanel(Platform platform, QWidget* parent) : QFram
     heading->setFont(title_font(platform));
     heading->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(heading, 0, 0, Qt::AlignLeft);
-    choices_ = new QButtonGroup(this);
     add_choice(platform, 1, Mode::Read, QStringLiteral("Read from existing ZC"));
     add_choice(platform, 2, Mode::Write, QStringLiteral("Write to new ZC"));
     add_choice(platform, 3, Mode::Clone, QStringLiteral("Clone Content"));
@@ -28,22 +26,23 @@ void ApplicationsPanel::add_choice(Platform platform, int row, Mode mode, const 
     auto* radio = new QRadioButton(text, this);
     radio->setAccessibleName(text);
     radio->setFont(choice_font(platform));
-    choices_->addButton(radio, static_cast<int>(mode));
+    // The buttons are not exclusive in Qt's sense: an exclusive group chooses
+    // (and clicks) the button that an arrow key moves to. Here arrow keys only
+    // move the focus; a click or Space chooses, and set_mode shows the choice.
+    radio->setAutoExclusive(false);
+    choices_.append({radio, mode});
     static_cast<QGridLayout*>(layout())->addWidget(radio, row, 0, Qt::AlignLeft);
     radio->setContentsMargins(5, 0, 5, 0);
     // A click on the chosen button runs its command again.
     connect(radio, &QRadioButton::clicked, this, [this, mode] {
-        mode_ = mode;
+        set_mode(mode);
         emit mode_clicked(mode);
     });
 }
 
 void ApplicationsPanel::set_mode(Mode mode) {
     mode_ = mode;
-    // An exclusive group cannot show no choice at all.
-    choices_->setExclusive(false);
-    for (QAbstractButton* radio : choices_->buttons()) {
-        radio->setChecked(choices_->id(radio) == static_cast<int>(mode));
+    for (const Choice& choice : choices_) {
+        choice.radio->setChecked(choice.mode == mode);
     }
-    choices_->setExclusive(true);
 }

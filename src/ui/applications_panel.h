@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 
 #include "core/platform.h"
 
-class QButtonGroup;
+class QRadioButton;
 
 // The application the user chose in the window.
 enum class Mode { None = 0, Read = 1, Write = 2, Clone = 3 };
@@ -22,12 +23,18 @@ public:
     void set_mode(Mode mode);
 
 signals:
-    // The user clicked a choice, also the one already chosen; mode() is set.
+    // The user clicked a choice (or pressed Space on it), also the one already
+    // chosen; mode() is set. Arrow keys move the focus and choose nothing.
     void mode_clicked(Mode mode);
 
 private:
     void add_choice(Platform platform, int row, Mode mode, const QString& text);
 
+    struct Choice {
+        QRadioButton* radio;
+        Mode mode;
+    };
+
     Mode mode_ = Mode::None;
-    QButtonGroup* choices_ = nullptr;
+    QList<Choice> choices_;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QVBoxLayout>
 
 #include "ui/menu_bar.h"
 #include "ui/output_panel.h"
@@ -11,6 +12,10 @@
 #include "ui/writing_panel.h"
 
 MainWindow::MainWindow(Services s) : services_(std::move(s)) {
+    // The window has a fixed size: a title, minimise and close, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     central_ = new QWidget(this);
     central_->setAutoFillBackground(true);
     QPalette pal = central_->palette();
@@ -20,50 +25,64 @@ MainWindow::MainWindow(Services s) : services_(std::move(s)) {
     grid_->setContentsMargins(5, 5, 5, 5);
     grid_->setHorizontalSpacing(10);
     grid_->setVerticalSpacing(10);
-    // Spare height goes to the port panel's row, spare width to the right.
-    grid_->setRowStretch(1, 1);
+    // The application choice panel with the port panel right below it.
+    side_ = new QVBoxLayout;
+    side_->setSpacing(10);
+    grid_->addLayout(side_, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    // Spare height goes below the panels, spare width to their right, so the
+    // output panel stands right below Reading Settings and ends above the
+    // bottom of Writing Settings.
+    grid_->setRowStretch(2, 1);
     grid_->setColumnStretch(3, 1);
     setCentralWidget(central_);
 }
 
 template <class Panel>
-void MainWindow::place(Panel*& member, Panel* panel, int row, int column, int row_span,
-                       int column_span) {
+void MainWindow::take_place(Panel*& member, Panel* panel, QLayout* layout) {
     if (member != nullptr) {
-        grid_->removeWidget(member);
+        layout->removeWidget(member);
         member->hide();
         member->deleteLater();
     }
     member = panel;
-    grid_->addWidget(panel, row, column, row_span, column_span, Qt::AlignLeft | Qt::AlignTop);
+}
+
+template <class Panel>
+void MainWindow::place(Panel*& member, Panel* panel, int row, int column, int row_span,
+                       int column_span, Qt::Alignment alignment) {
+    take_place(member, panel, grid_);
+    grid_->addWidget(panel, row, column, row_span, column_span, alignment);
     panel->show();
-    // The output log is wider than the panels above it; the Writing Settings
-    // panel stays in front of its right end.
-    if (writing_ != nullptr) {
-        writing_->raise();
-    }
+}
+
+template <class Panel>
+void MainWindow::place_at_side(Panel*& member, Panel* panel, int index) {
+    take_place(member, panel, side_);
+    side_->insertWidget(index, panel, 0, Qt::AlignLeft | Qt::AlignTop);
+    panel->show();
 }
 
 void MainWindow::install(ApplicationsPanel* panel) {
-    place(applications_, panel, 0, 0, 1, 1);
+    place_at_side(applications_, panel, 0);
     connect(panel, &ApplicationsPanel::mode_clicked, this, &MainWindow::mode_clicked);
 }
 
 void MainWindow::install(PortsPanel* panel) {
-    place(ports_, panel, 1, 0, 1, 1);
+    place_at_side(ports_, panel, applications_ != nullptr ? 1 : 0);
 }
 
 void MainWindow::install(ReadingPanel* panel) {
-    place(reading_, panel, 0, 1, 2, 1);
+    place(reading_, panel, 0, 1, 1, 1);
 }
 
 void MainWindow::install(WritingPanel* panel) {
-    place(writing_, panel, 0, 2, 3, 1);
+    place(writing_, panel, 0, 2, 2, 1);
     connect(panel, &WritingPanel::switch_clicked, this, &MainWindow::switch_clicked);
 }
 
 void MainWindow::install(OutputPanel* panel) {
-    place(output_, panel, 2, 0, 1, 3);
+    // Below the side panels and Reading Settings, as wide as they are together.
+    place(output_, panel, 1, 0, 1, 2, Qt::AlignTop);
     connect(panel, &OutputPanel::start_clicked, this, &MainWindow::start_clicked);
 }
 

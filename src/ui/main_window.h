@@ -13,6 +13,8 @@ class MenuBar;
 class OutputPanel;
 class PortsPanel;
 class QGridLayout;
+class QLayout;
+class QVBoxLayout;
 class ReadingPanel;
 class WritingPanel;
 
@@ -32,8 +34,10 @@ public:
     QWidget* panel_area() const { return central_; }
 
     // Puts a panel in its place, replacing (and deleting) the one there. The
-    // grid has three columns (choice and ports, Reading Settings, Writing
-    // Settings) and three rows (choice, ports, output).
+    // application choice panel stands above the port panel on the left,
+    // Reading Settings beside them and Writing Settings on the right; the
+    // output panel fills the width left of Writing Settings below the others.
+    // No panel covers another.
     void install(ApplicationsPanel* panel);
     void install(PortsPanel* panel);
     void install(ReadingPanel* panel);
@@ -70,11 +74,17 @@ signals:
 
 private:
     template <class Panel>
-    void place(Panel*& member, Panel* panel, int row, int column, int row_span, int column_span);
+    void take_place(Panel*& member, Panel* panel, QLayout* layout);
+    template <class Panel>
+    void place(Panel*& member, Panel* panel, int row, int column, int row_span, int column_span,
+               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+    template <class Panel>
+    void place_at_side(Panel*& member, Panel* panel, int index);
 
     Services services_;
     QWidget* central_ = nullptr;
     QGridLayout* grid_ = nullptr;
+    QVBoxLayout* side_ = nullptr;
 
     ApplicationsPanel* applications_ = nullptr;
     PortsPanel* ports_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "ui/look.h"
 
@@ -38,13 +39,21 @@ OutputPanel::OutputPanel(Platform platform, QWidget* parent) : QFrame(parent) {
     log_->setSelectionMode(QAbstractItemView::NoSelection);
     log_->setFocusPolicy(Qt::NoFocus);
     log_->setFrameShape(QFrame::NoFrame);
-    log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The log takes the panel's width up to its own, and a line wider than
+    // that can be scrolled to; room for the scroll bar is kept below the six
+    // lines so that they stay visible when it shows.
+    log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    log_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     if (mac) {
         log_->setFont(small_font());
     }
-    log_->setFixedSize(chars_wide(log_, mac ? 66 : 78), lines_tall(log_, 6));
-    layout->addWidget(log_, 14, 0, 5, 4, Qt::AlignLeft);
+    log_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    log_->setMaximumWidth(chars_wide(log_, mac ? 66 : 78));
+    log_->setFixedHeight(lines_tall(log_, 6) + log_->horizontalScrollBar()->sizeHint().height());
+    layout->addWidget(log_, 14, 0, 5, 3);
+    // Spare width goes to the right of the button and the bar.
+    layout->setColumnStretch(2, 1);
     layout->setHorizontalSpacing(10);
     layout->setVerticalSpacing(10);
 }

@@ -30,6 +30,7 @@ void input_settings(MainWindow& window, bool startup) {
         write_ports.clear_selection_all();
         read_ports.set_enabled(false);
         write_ports.set_enabled(false);
+        window.ports().scroll_to_top();
         return;
     }
     window.install(new ApplicationsPanel(window.platform(), window.panel_area()));

@@ -13,7 +13,8 @@ void output_settings(MainWindow& window);
 
 // Builds the application choice panel and the port panel and fills both port
 // lists by a scan (startup true), or resets them (startup false): no choice,
-// selections cleared, both lists disabled, their items kept.
+// selections cleared, both lists disabled and back at their top, their items
+// kept.
 void input_settings(MainWindow& window, bool startup);
 
 // Builds the Reading Settings panel and fills the region list from the region

@@ -2,9 +2,8 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 
+#include "ui/list_viewport.h"
 #include "ui/look.h"
 #include "ui/selection_list.h"
 
@@ -31,17 +30,19 @@ SelectionList* PortsPanel::add_port_list(Platform platform, int row, const QStri
     if (platform == Platform::MacOS) {
         list->setFont(small_font());
     }
-    list->setFixedSize(chars_wide(list, 30), lines_tall(list, 50));
+    list->setFixedWidth(chars_wide(list, 30));
 
-    auto* view = new QScrollArea(this);
+    auto* view = new ListViewport(list, QSize(130, 64), this);
     view->setAccessibleName(name + QStringLiteral(" viewport"));
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view->setWidget(list);
-    view->setFixedSize(130 + view->verticalScrollBar()->sizeHint().width(), 64);
     layout->addWidget(view, row + 1, 0, 3, 2, Qt::AlignLeft);
+    views_.append(view);
     return list;
+}
+
+void PortsPanel::scroll_to_top() {
+    for (ListViewport* view : views_) {
+        view->scroll_to_top();
+    }
 }
 
 ItemList& PortsPanel::read_ports() {

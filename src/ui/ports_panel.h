@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 #include <QStringList>
 
 #include "core/platform.h"
 
 class ItemList;
+class ListViewport;
 class SelectionList;
 
 // The port panel: the read-port and the write-port list, each under its
@@ -25,9 +27,13 @@ public:
     // write-port list (a disabled list ignores it).
     void add_ports(const QStringList& names);
 
+    // Returns both lists' views to their first item.
+    void scroll_to_top();
+
 private:
     SelectionList* add_port_list(Platform platform, int row, const QString& name);
 
     SelectionList* read_ports_ = nullptr;
     SelectionList* write_ports_ = nullptr;
+    QList<ListViewport*> views_;
 };

@@ -2,9 +2,8 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 
+#include "ui/list_viewport.h"
 #include "ui/look.h"
 #include "ui/selection_list.h"
 
@@ -26,14 +25,9 @@ ReadingPanel::ReadingPanel(Platform platform, QWidget* parent) : QFrame(parent) 
     if (mac) {
         region_list_->setFont(small_font());
     }
-    region_list_->setFixedSize(chars_wide(region_list_, 43), lines_tall(region_list_, 100));
-    auto* view = new QScrollArea(this);
+    region_list_->setFixedWidth(chars_wide(region_list_, 43));
+    auto* view = new ListViewport(region_list_, QSize(250 + 5, 315), this);
     view->setAccessibleName(QStringLiteral("Reading Settings viewport"));
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view->setWidget(region_list_);
-    view->setFixedSize(250 + 5 + view->verticalScrollBar()->sizeHint().width(), 315);
     view->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(view, 1, 0, 8, 6, Qt::AlignLeft | Qt::AlignTop);
 }

@@ -1,27 +1,12 @@
 #include "ui/services.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QProcess>
 
 #include "device/port_discovery.h"
+#include "ui/file_dialogs.h"
 
 namespace {
-
-QString filter_for(const QString& type_name, const QString& suffix) {
-    if (suffix.isEmpty()) {
-        return QString();
-    }
-    return QStringLiteral("%1 (*.%2)").arg(type_name, suffix);
-}
-
-QString with_default_suffix(QString path, const QString& suffix) {
-    if (!path.isEmpty() && !suffix.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
-        path += QLatin1Char('.') + suffix;
-    }
-    return path;
-}
 
 bool open_with_default_app(Platform platform, const QString& path) {
     switch (platform) {
@@ -45,13 +30,10 @@ Services system_services() {
     s.device_path = [](const QString& name) { return device_path_for(name); };
     s.open_port = open_serial_link;
     s.open_file_dialog = [](QWidget* parent, const QString& type_name, const QString& suffix) {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                            filter_for(type_name, suffix));
+        return ask_for_file(parent, QFileDialog::AcceptOpen, type_name, suffix);
     };
     s.save_file_dialog = [](QWidget* parent, const QString& type_name, const QString& suffix) {
-        return with_default_suffix(QFileDialog::getSaveFileName(parent, QString(), QString(),
-                                                                filter_for(type_name, suffix)),
-                                   suffix);
+        return ask_for_file(parent, QFileDialog::AcceptSave, type_name, suffix);
     };
     const Platform platform = s.platform;
     s.open_with_default_app = [platform](const QString& path) {

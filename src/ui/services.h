@@ -26,8 +26,9 @@ struct Services {
     std::function<std::unique_ptr<SerialLink>(const QString&, const PortSettings&)> open_port;
 
     // File dialogs: the chosen path, or "" when cancelled. `type_name` and
-    // `suffix` name the one file type offered ("Text Document", "txt"); an
-    // empty suffix offers every file.
+    // `suffix` name the one file type offered ("Text Document", "txt"), and a
+    // name typed without an extension gets ".suffix"; an empty suffix offers
+    // every file.
     std::function<QString(QWidget* parent, const QString& type_name, const QString& suffix)>
         open_file_dialog;
     std::function<QString(QWidget* parent, const QString& type_name, const QString& suffix)>

@@ -6,10 +6,17 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "ui/look.h"
 
 namespace {
+
+// The value viewport's size without its scroll bar, and the space left and
+// right of each entry inside it.
+constexpr int kValueViewWidth = 318;
+constexpr int kValueViewHeight = 430;
+constexpr int kEntrySpace = 5;
 
 // Every label and entry of the value entries, in panel order.
 template <class Visit>
@@ -65,13 +72,17 @@ WritingPanel::WritingPanel(Platform platform, const QStringList& value_names, QW
     auto* entries_layout = new QGridLayout(entries_);
     entries_layout->setContentsMargins(0, 0, 0, 0);
     entries_layout->setSpacing(0);
+    // Labels and entries stand in column 4; the empty column 3 is the space
+    // left of the entries, the stretching column 5 takes what is left over.
+    entries_layout->setColumnMinimumWidth(3, kEntrySpace);
 
     auto* view = new QScrollArea(this);
     view->setAccessibleName(QStringLiteral("Writing Settings viewport"));
     view->setFrameShape(QFrame::NoFrame);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view->setFixedSize(318 + view->verticalScrollBar()->sizeHint().width(), 430);
+    view->setFixedSize(kValueViewWidth + view->verticalScrollBar()->sizeHint().width(),
+                       kValueViewHeight);
     layout->addWidget(view, 2, 0, 12, 3, Qt::AlignLeft | Qt::AlignTop);
     layout->setRowStretch(14, 1);
 
@@ -95,6 +106,8 @@ void WritingPanel::add_value_entry(Platform platform, const QString& name) {
     auto* layout = static_cast<QGridLayout*>(entries_->layout());
     const int k = layout->count() / 2;
     auto* label = new QLabel(name, entries_);
+    // A region's name is shown as it is written, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(entry_label_font(platform));
     label->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(label, 2 * k, 4, Qt::AlignLeft);
@@ -104,10 +117,12 @@ void WritingPanel::add_value_entry(Platform platform, const QString& name) {
     entry->setFrame(false);
     entry->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid grey; background: white; }"));
-    entry->setFixedWidth(chars_wide(entry, platform == Platform::MacOS ? 33 : 50));
+    // As wide as its characters, but never wider than the viewport leaves
+    // room for with the space on both sides, so its right border shows.
+    entry->setFixedWidth(std::min(chars_wide(entry, platform == Platform::MacOS ? 33 : 50),
+                                  kValueViewWidth - 2 * kEntrySpace));
     entry->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(entry, 2 * k + 1, 4, Qt::AlignLeft);
-    layout->setColumnMinimumWidth(3, 5);
 }
 
 bool WritingPanel::write_from_file() const {

@@ -7,6 +7,7 @@
 #include "files/multi_page_keywords.h"
 #include "files/safe_write.h"
 #include "files/text_lines.h"
+#include "ordinary_user.h"
 #include "temp_files.h"
 
 namespace {
@@ -446,15 +447,22 @@ TEST_F(FileCheck, FailedRepairLeavesFileAsItWas) {
     EXPECT_FALSE(save_file_bytes(path("no_such_folder/regions.txt"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
 
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "running as root: a read-only file can still be replaced";
-    }
+    // Root could replace a read-only file; an ordinary user cannot.
     const QString p = write("repair.txt", "nib : 0x0021\n");
-    ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadUser));
-    EXPECT_TRUE(config_file_format_check(log_, p, keywords_));
-    ASSERT_EQ(log_.line_count(), 1);
-    EXPECT_TRUE(log_.lines.at(0).startsWith("Could not update repair.txt: "))
-        << log_.lines.at(0).toStdString();
+    ASSERT_TRUE(QFile::setPermissions(
+        dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    const QStringList lines = as_ordinary_user([&p] {
+        MemoryLog log;
+        MultiPageKeywords keywords;
+        const bool failed = config_file_format_check(log, p, keywords);
+        return QStringList{failed ? "failed" : "passed"} + log.lines;
+    });
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(0), "failed");
+    EXPECT_TRUE(lines.at(1).startsWith("Could not update repair.txt: "))
+        << lines.at(1).toStdString();
     EXPECT_EQ(read(p), QByteArray("nib : 0x0021\n"));
 }
 
