@@ -2,12 +2,10 @@
 
 #include <QFrame>
 
+#include "core/mode.h"
 #include "core/platform.h"
 
 class QButtonGroup;
-
-// The application the user chose in the window.
-enum class Mode { None = 0, Read = 1, Write = 2, Clone = 3 };
 
 // The application choice panel: "Applications:" and one radio button per
 // application.
