@@ -79,6 +79,12 @@ QStringList selected_texts(const ItemList& list) {
     return texts;
 }
 
+// The port a list gives: its active item; the first item in a list where
+// nothing was made active yet; "" in an empty list.
+QString active_text(const ItemList& list) {
+    return list.item_text(std::max(list.active_index(), 0));
+}
+
 void apply(MainWindow& window, const ListStates& lists) {
     if (lists.read_ports) {
         window.ports().read_ports().set_enabled(*lists.read_ports);
@@ -101,9 +107,9 @@ RunRequest gather_run_request(MainWindow& window, const Workspace& workspace) {
     r.mode = window.applications().mode();
     const ItemList& read_ports = window.ports().read_ports();
     const ItemList& write_ports = window.ports().write_ports();
-    r.read_port = read_ports.item_text(read_ports.active_index());
+    r.read_port = active_text(read_ports);
     r.read_port_selected = !read_ports.selected_indices().isEmpty();
-    r.write_port = write_ports.item_text(write_ports.active_index());
+    r.write_port = active_text(write_ports);
     r.write_port_selected = !write_ports.selected_indices().isEmpty();
     const ItemList& regions = window.reading().region_list();
     r.selected_regions = selected_texts(regions);

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QList>
-#include <QMap>
 #include <QTemporaryDir>
 #include <memory>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "device/serial_link.h"
 #include "files/multi_page_keywords.h"
 #include "memory_log.h"
+#include "nv_image.h"
 #include "operations/flow_support.h"
 #include "operations/run.h"
 #include "qt_print.h"
@@ -25,35 +25,6 @@ public:
     void bar_update(double value) override { values.append(value); }
     QList<double> values;
 };
-
-// A coordinator's memory as an image file or a saved image holds it: OSAL
-// items by "ITEM", entries by "SYS/ITEM/SUB" (upper-case hex digits), each
-// with its value most significant byte first, in lower case.
-using NvValues = QMap<QString, QString>;
-
-inline QString hex_key(const QString& field) {
-    return field.trimmed().mid(2).toUpper();
-}
-
-inline NvValues nv_values(const QString& image) {
-    NvValues values;
-    for (const QString& line : image.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QStringList f = line.split(QLatin1Char(':'));
-        for (QString& x : f) {
-            x = x.trimmed();
-        }
-        if (f.first() == QStringLiteral("NV Region") || f.first().startsWith('#')) {
-            continue;
-        }
-        if (f.size() == 4) {
-            values.insert(hex_key(f[1]), f[3].toLower());
-        } else if (f.size() == 6) {
-            values.insert(hex_key(f[2]) + '/' + hex_key(f[1]) + '/' + hex_key(f[3]),
-                          f[5].toLower());
-        }
-    }
-    return values;
-}
 
 inline QString file_text(const QString& path) {
     QFile f(path);
