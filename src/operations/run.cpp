@@ -19,6 +19,42 @@ void log_reset_advice(OutputLog& log) {
                                       "button may be pressed."));
 }
 
+// The closing lines of a run that ended well enough to have them.
+enum class Closing { Clone, WriteIncomplete, RestartAdvice, Finished };
+
+void log_closing_lines(OutputLog& log, const Clock& clock, Closing closing, int failures) {
+    switch (closing) {
+        case Closing::Clone:
+            if (failures > 0) {
+                update_output(log, QStringLiteral("Clone incomplete: %1 region(s) were not "
+                                                  "copied. Check the lines above and run Clone "
+                                                  "Content again.")
+                                       .arg(failures));
+            } else {
+                update_output(log, QStringLiteral("Please Power Cycle/Restart the new ZC to "
+                                                  "complete the procedure."));
+                log_reset_advice(log);
+            }
+            break;
+        case Closing::WriteIncomplete:
+            update_output(log, QStringLiteral("Write incomplete: %1 row(s) were not written. "
+                                              "Check the lines above and try again.")
+                                   .arg(failures));
+            break;
+        case Closing::RestartAdvice:
+            update_output(log, QStringLiteral("If cloning to a new ZC, then power cycle/restart "
+                                              "the device to complete the procedure."));
+            log_reset_advice(log);
+            break;
+        case Closing::Finished:
+            log_timestamp(log, clock);
+            update_output(log, QStringLiteral("Procedure finished. Window is now operational."));
+            return;
+    }
+    log_timestamp(log, clock);
+    update_output(log, QStringLiteral("Window is now operational."));
+}
+
 // A port error's text without the port name that the serial layer puts in
 // front of it, since the line names the port already.
 QString lost_reason(const QString& what, const QString& device_path) {
@@ -193,36 +229,12 @@ RunOutcome run_start_process(const RunRequest& request, OutputLog& log, Progress
         }
     }
 
-    if (out.error) {
-        return out;
-    }
-    if (plan.clone) {
-        if (out.failures > 0) {
-            update_output(log, QStringLiteral("Clone incomplete: %1 region(s) were not copied. "
-                                              "Check the lines above and run Clone Content again.")
-                                   .arg(out.failures));
-        } else {
-            update_output(log, QStringLiteral("Please Power Cycle/Restart the new ZC to complete "
-                                              "the procedure."));
-            log_reset_advice(log);
-        }
-        log_timestamp(log, clock);
-        update_output(log, QStringLiteral("Window is now operational."));
-    } else if (request.write_from_file) {
-        if (wrote_from_file && out.failures > 0) {
-            update_output(log, QStringLiteral("Write incomplete: %1 row(s) were not written. "
-                                              "Check the lines above and try again.")
-                                   .arg(out.failures));
-        } else {
-            update_output(log, QStringLiteral("If cloning to a new ZC, then power cycle/restart "
-                                              "the device to complete the procedure."));
-            log_reset_advice(log);
-        }
-        log_timestamp(log, clock);
-        update_output(log, QStringLiteral("Window is now operational."));
-    } else {
-        log_timestamp(log, clock);
-        update_output(log, QStringLiteral("Procedure finished. Window is now operational."));
+    if (!out.error) {
+        const Closing closing = plan.clone                            ? Closing::Clone
+                                : wrote_from_file && out.failures > 0 ? Closing::WriteIncomplete
+                                : request.write_from_file             ? Closing::RestartAdvice
+                                                                      : Closing::Finished;
+        log_closing_lines(log, clock, closing, out.failures);
     }
     return out;
 }

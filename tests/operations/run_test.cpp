@@ -265,6 +265,15 @@ TEST_F(StartRun, WriteToNewZc) {
                            "and try again.",
                            kTimestamp, "Window is now operational."}));
 
+    // A row without enough fields: the rest is written, no closing lines.
+    request.content_file = write("content.txt",
+                                 "pan_id : 0x0083 : 0x02 : 4321\n"
+                                 "three : 0x0001 : 0x01\n");
+    out = run(ports);
+    EXPECT_TRUE(out.error);
+    EXPECT_EQ(log.lines.mid(2), QStringList({"Success: Wrote pan_id to Memory",
+                                             "Not enough information in content.txt"}));
+
     request.content_file = write("content.txt", "pan_id : 0x0083 : 0x02 : 4321\n");
     out = run(ports);
     EXPECT_FALSE(out.error);
@@ -342,4 +351,27 @@ TEST_F(CloneRun, ALostTargetEndsTheRunWithOneLine) {
     EXPECT_EQ(out.lists.write_ports, true);
     EXPECT_EQ(out.lists.read_ports, true);
     EXPECT_EQ(opened.size(), 2u);
+}
+
+// The group table is longer than one read: the clone copies the 0xF7 bytes
+// read less the last 28, i.e. its first 0xDB bytes, and leaves the rest of
+// the target's item alone.
+TEST_F(CloneRun, AMarkedGroupTableCopiesItsFirst0xDBBytes) {
+    request.id_file =
+        write("config_nv_regions.txt", "NV Region : Item ID\ngroup_table* : 0x0042\n");
+    SimFixture source("source", source_image());
+    SimFixture target("target", target_image());
+    const QString before = nv_values(target.memory()).value("0042");
+    const RunOutcome out = run(sim_ports({{"sim-source", &source}, {"sim-target", &target}}));
+
+    EXPECT_FALSE(out.error);
+    EXPECT_EQ(out.failures, 0);
+    // Values are shown most significant byte first: the item's first bytes
+    // are the text's last digits.
+    const QString from = nv_values(source.memory()).value("0042");
+    const QString after = nv_values(target.memory()).value("0042");
+    ASSERT_EQ(after.size(), 2 * 0x142);
+    EXPECT_EQ(after.right(2 * 0xDB), from.right(2 * 0xDB));
+    EXPECT_EQ(after.left(2 * (0x142 - 0xDB)), before.left(2 * (0x142 - 0xDB)));
+    EXPECT_NE(after, before);
 }
