@@ -66,9 +66,10 @@ QString sys_nv_length(SerialLink& port, const QString& /*region*/, const QString
     return take_length_reply(send_and_read(port, request));
 }
 
-void sys_nv_read(OutputLog& log, SerialLink& port, const QString& region, const QString& item_id,
-                 const QString& sys_id, const QString& start_sub_id, const QString& length,
-                 const QString& entry_count, QIODevice& content, int width, bool clone) {
+EntriesRead sys_nv_read(OutputLog& log, SerialLink& port, const QString& region,
+                        const QString& item_id, const QString& sys_id, const QString& start_sub_id,
+                        const QString& length, const QString& entry_count, QIODevice& content,
+                        int width, bool clone) {
     unsigned item = 0;
     unsigned sys = 0;
     unsigned start = 0;
@@ -83,7 +84,7 @@ void sys_nv_read(OutputLog& log, SerialLink& port, const QString& region, const 
     }
     if (!problem.isEmpty()) {
         write_func(log, QStringLiteral("%1 (%2)").arg(read_failure(region), problem));
-        return;
+        return {};
     }
     if (count > kLastSubId + 1 && start <= kLastSubId) {
         write_func(log, QStringLiteral("Note: entry count %1 of %2 goes past sub id 0xFFFF; "
@@ -92,7 +93,7 @@ void sys_nv_read(OutputLog& log, SerialLink& port, const QString& region, const 
         count = kLastSubId + 1;
     }
 
-    bool any_read = false;
+    EntriesRead got;
     for (unsigned sub = start; sub < count; ++sub) {
         QByteArray request = request_start(0x08, kCmd0, kReadCmd1);
         request.append(static_cast<char>(sys));
@@ -104,7 +105,11 @@ void sys_nv_read(OutputLog& log, SerialLink& port, const QString& region, const 
         request = request_finish(request);
 
         const QString reply = send_and_read(port, request);
-        if (reply.isEmpty() || reply_status(reply) != QLatin1String("00")) {
+        if (reply.isEmpty()) {
+            ++got.unread;  // passed over in silence, but not read
+            continue;
+        }
+        if (reply_status(reply) != QLatin1String("00")) {
             continue;  // missing entries are passed over in silence
         }
         const ReadReply r = take_read_reply(reply);
@@ -112,13 +117,15 @@ void sys_nv_read(OutputLog& log, SerialLink& port, const QString& region, const 
             content.write(encode_text(multi_page_row(region, width, static_cast<int>(item),
                                                      static_cast<int>(sys), static_cast<int>(sub),
                                                      r.length, reverse_hex_pairs(r.value), clone)));
-            any_read = true;
+            ++got.rows;
         } else {
             write_func(log, QStringLiteral("Incorrect FCS value for  %1").arg(region));
+            ++got.unread;
         }
     }
-    write_func(log, any_read ? QStringLiteral("Success: Data Read for  %1").arg(region)
-                             : read_failure(region));
+    write_func(log, got.rows > 0 ? QStringLiteral("Success: Data Read for  %1").arg(region)
+                                 : read_failure(region));
+    return got;
 }
 
 bool sys_nv_update(OutputLog& log, SerialLink& port, const QString& region, const QString& item_id,

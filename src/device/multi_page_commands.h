@@ -22,12 +22,24 @@ class SerialLink;
 QString sys_nv_length(SerialLink& port, const QString& region, const QString& item_id,
                       const QString& sub_id);
 
+// What a multi-page read got: the rows it wrote, and the entries that got no
+// reply or a reply that failed its check. Entries the device answered with a
+// status other than "00" are entries it does not hold and count in neither.
+struct EntriesRead {
+    int rows = 0;
+    int unread = 0;
+
+    // Something was read and nothing was lost on the way.
+    bool complete() const { return rows > 0 && unread == 0; }
+};
+
 // Reads every sub id from `start_sub_id` up to `entry_count` - 1 with the
 // same `length`, appending one multi-page row (marked when `clone`) to
 // `content` per good entry, then a closing line. Sub ids stop at 0xFFFF.
-void sys_nv_read(OutputLog& log, SerialLink& port, const QString& region, const QString& item_id,
-                 const QString& sys_id, const QString& start_sub_id, const QString& length,
-                 const QString& entry_count, QIODevice& content, int width, bool clone);
+EntriesRead sys_nv_read(OutputLog& log, SerialLink& port, const QString& region,
+                        const QString& item_id, const QString& sys_id, const QString& start_sub_id,
+                        const QString& length, const QString& entry_count, QIODevice& content,
+                        int width, bool clone);
 
 // Writes `value` (`length` bytes) to one entry. True when the device
 // confirmed; a success writes no line of its own.

@@ -48,13 +48,13 @@ QString sys_osal_nv_length(SerialLink& port, const QString& item_id) {
     return take_length_reply(send_and_read(port, request));
 }
 
-void sys_osal_nv_read(OutputLog& log, SerialLink& port, const QString& region,
+bool sys_osal_nv_read(OutputLog& log, SerialLink& port, const QString& region,
                       const QString& item_id, QIODevice& content, int width, bool clone) {
     unsigned item = 0;
     const QString problem = read_hex_field(QStringLiteral("item id"), item_id, 0xFFFF, item);
     if (!problem.isEmpty()) {
         write_func(log, read_failure(region, problem));
-        return;
+        return false;
     }
     QByteArray request = request_start(0x03, kCmd0, kReadCmd1);
     request = frame_append(request, hex4(item));
@@ -64,26 +64,32 @@ void sys_osal_nv_read(OutputLog& log, SerialLink& port, const QString& region,
     const QString reply = send_and_read(port, request);
     if (reply.isEmpty()) {
         write_func(log, QStringLiteral("Failure: Could not read %1(Empty Return)").arg(region));
-        return;
+        return false;
     }
     const QString status = reply_status(reply);
-    if (status == QLatin1String("00")) {
+    // A reply too short to hold a status after LEN, CMD0 and CMD1 (its
+    // characters 6-7 would be its FCS) fails like a bad "00" reply.
+    if (status == QLatin1String("00") || reply.size() < 10) {
         const ReadReply r = take_read_reply(reply);
         if (!r.ok) {
             write_func(log, QStringLiteral("Incorrect FCS value for %1").arg(region));
-            return;
+            return false;
         }
         content.write(encode_text(osal_row(region, width, static_cast<int>(item), r.length,
                                            reverse_hex_pairs(r.value), clone)));
         write_func(log, QStringLiteral("Success: Data Read for %1").arg(region));
-    } else if (status == QLatin1String("01")) {
+        return true;
+    }
+    if (status == QLatin1String("01")) {
         write_func(log, QStringLiteral("Failure: Please re-try the operation %1 Message Received "
                                        "was %2")
                             .arg(region, reply));
     } else if (status == QLatin1String("02")) {
         write_func(log, read_failure(region, reply_code(reply)));
+    } else {
+        write_func(log, read_failure(region, QStringLiteral("status %1").arg(status)));
     }
-    // Any other status: nothing is reported and no row is written.
+    return false;
 }
 
 bool sys_osal_nv_write(OutputLog& log, SerialLink& port, const QString& region,

@@ -21,7 +21,9 @@ QString sys_osal_nv_length(SerialLink& port, const QString& item_id);
 
 // Reads the item and, when the reply is good, appends an OSAL row (marked
 // when `clone`) to `content` and "Success: Data Read for {region}" to the log.
-void sys_osal_nv_read(OutputLog& log, SerialLink& port, const QString& region,
+// Every other outcome is one "Failure: " or "Incorrect FCS" line. True when
+// the row was written.
+bool sys_osal_nv_read(OutputLog& log, SerialLink& port, const QString& region,
                       const QString& item_id, QIODevice& content, int width, bool clone);
 
 // Writes `value` (`length` bytes) to the item. True when the device confirmed.

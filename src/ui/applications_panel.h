@@ -3,12 +3,10 @@
 #include <QFrame>
 #include <QList>
 
+#include "core/mode.h"
 #include "core/platform.h"
 
 class QRadioButton;
-
-// The application the user chose in the window.
-enum class Mode { None = 0, Read = 1, Write = 2, Clone = 3 };
 
 // The application choice panel: "Applications:" and one radio button per
 // application.

@@ -1,11 +1,141 @@
 #include "ui/start_process.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <algorithm>
+
 #include "files/workspace.h"
+#include "operations/run.h"
+#include "operations/run_request.h"
+#include "ui/item_list.h"
 #include "ui/main_window.h"
+#include "ui/menu_bar.h"
+#include "ui/ports_panel.h"
+#include "ui/reading_panel.h"
+#include "ui/writing_panel.h"
+
+namespace {
+
+// While it exists: a busy cursor, and every input event to the application
+// is dropped, also the ones that arrive while the run holds the GUI thread
+// and would otherwise be handled once it returns.
+class BusyWindow : public QObject {
+public:
+    BusyWindow() {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        qApp->installEventFilter(this);
+    }
+
+    ~BusyWindow() override {
+        QCoreApplication::processEvents();  // input queued meanwhile meets the filter
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Shortcut:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+                return true;
+            case QEvent::Close:
+                // The window cannot be closed in the middle of a run.
+                if (event->spontaneous()) {
+                    event->ignore();
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The texts of the selected items, in list order.
+QStringList selected_texts(const ItemList& list) {
+    QList<int> rows = list.selected_indices();
+    std::sort(rows.begin(), rows.end());
+    QStringList texts;
+    for (int row : rows) {
+        texts.append(list.item_text(row));
+    }
+    return texts;
+}
+
+// The port a list gives: its active item; the first item in a list where
+// nothing was made active yet; "" in an empty list.
+QString active_text(const ItemList& list) {
+    return list.item_text(std::max(list.active_index(), 0));
+}
+
+void apply(MainWindow& window, const ListStates& lists) {
+    if (lists.read_ports) {
+        window.ports().read_ports().set_enabled(*lists.read_ports);
+    }
+    if (lists.write_ports) {
+        window.ports().write_ports().set_enabled(*lists.write_ports);
+    }
+    if (lists.regions) {
+        window.reading().region_list().set_enabled(*lists.regions);
+    }
+    if (lists.enable_read_file) {
+        window.menus().set_enabled(MenuBar::Entry::ReadFile, true);
+    }
+}
+
+}  // namespace
+
+RunRequest gather_run_request(MainWindow& window, const Workspace& workspace) {
+    RunRequest r;
+    r.mode = window.applications().mode();
+    const ItemList& read_ports = window.ports().read_ports();
+    const ItemList& write_ports = window.ports().write_ports();
+    r.read_port = active_text(read_ports);
+    r.read_port_selected = !read_ports.selected_indices().isEmpty();
+    r.write_port = active_text(write_ports);
+    r.write_port_selected = !write_ports.selected_indices().isEmpty();
+    const ItemList& regions = window.reading().region_list();
+    r.selected_regions = selected_texts(regions);
+    r.listed_regions = regions.item_texts();
+    for (const ValueEntry& entry : window.writing().value_entries()) {
+        r.values.push_back({entry.label, entry.text});
+    }
+    r.write_from_file = window.writing().write_from_file();
+    r.id_file = workspace.id_file;
+    r.content_file = workspace.content_file;
+    return r;
+}
 
 void start_option(MainWindow& window, Workspace& workspace) {
-    // The reading and writing flows are not in the tool yet; until they are,
-    // Start Process does nothing.
-    (void)window;
-    (void)workspace;
+    const RunRequest request = gather_run_request(window, workspace);
+    const Services& services = window.services();
+    PortAccess ports;
+    ports.platform = services.platform;
+    ports.device_path = services.device_path;
+    ports.open_port = services.open_port;
+
+    RunOutcome outcome;
+    {
+        BusyWindow busy;
+        outcome = run_start_process(request, window, window, workspace.multi_page_keywords, ports,
+                                    services.now);
+    }
+    apply(window, outcome.lists);
 }

@@ -112,8 +112,7 @@ void check_cases(const std::vector<ReplyCase>& cases) {
 
 // Commands as the cases run them.
 QString read_pan(SimBench& b, bool clone = false) {
-    sys_osal_nv_read(b.log, *b.port, "pan", "0x0003", b.content, 6, clone);
-    return QString();
+    return flag(sys_osal_nv_read(b.log, *b.port, "pan", "0x0003", b.content, 6, clone));
 }
 
 QString write_nib(SimBench& b) {
@@ -124,10 +123,15 @@ QString init_nib(SimBench& b) {
     return flag(sys_osal_nv_item_init(b.log, *b.port, "nib", "0x0021"));
 }
 
+// The rows a multi-page read wrote and the entries it lost.
+QString entries(const EntriesRead& got) {
+    return QStringLiteral("rows %1 unread %2").arg(got.rows).arg(got.unread);
+}
+
 QString read_table(SimBench& b, const char* item = "0x0004", const char* region = "table",
                    bool clone = false) {
-    sys_nv_read(b.log, *b.port, region, item, "0x01", "0x0000", "0a", "3", b.content, 6, clone);
-    return QString();
+    return entries(sys_nv_read(b.log, *b.port, region, item, "0x01", "0x0000", "0a", "3", b.content,
+                               6, clone));
 }
 
 QString update_table(SimBench& b, const char* sub = "0x0001") {
@@ -191,64 +195,69 @@ TEST(ItemCommandsOnSim, OsalReplies) {
         {"read: good reply",
          {},
          [](SimBench& b) { return read_pan(b); },
-         "",
+         "true",
          {"Success: Data Read for pan"},
          pan_row},
         {"read: clone writes the marked row",
          {},
          [](SimBench& b) { return read_pan(b, true); },
-         "",
+         "true",
          {"Success: Data Read for pan"},
          osal_row("pan", 6, 0x0003, "03", "0c0b0a", true)},
         {"read: length byte 0x00 gives an empty value",
          {},
          [](SimBench& b) {
-             sys_osal_nv_read(b.log, *b.port, "empty", "0x0060", b.content, 6, false);
-             return QString();
+             return flag(sys_osal_nv_read(b.log, *b.port, "empty", "0x0060", b.content, 6, false));
          },
-         "",
+         "true",
          {"Success: Data Read for empty"},
          osal_row("empty", 6, 0x0060, "00", "", false)},
         {"read: status 01 quotes the whole reply",
          {"--status", "2108=01"},
          [](SimBench& b) { return read_pan(b); },
-         "",
+         "false",
          {"Failure: Please re-try the operation pan Message Received was 0161080169"},
          ""},
         {"read: status 02",
          {"--status", "2108=02"},
          [](SimBench& b) { return read_pan(b); },
-         "",
+         "false",
          {"Failure: Could not read pan (610802)"},
          ""},
-        {"read: other status says nothing",
+        {"read: any other status is a failure too",
          {"--status", "2108=05"},
          [](SimBench& b) { return read_pan(b); },
-         "",
-         {},
+         "false",
+         {"Failure: Could not read pan (status 05)"},
+         ""},
+        {"read: reply cut before its status",
+         {"--short", "2108=4"},
+         [](SimBench& b) { return read_pan(b); },
+         "false",
+         {"Incorrect FCS value for pan"},
          ""},
         {"read: wrong FCS",
          {"--bad-fcs", "2108"},
          [](SimBench& b) { return read_pan(b); },
-         "",
+         "false",
          {"Incorrect FCS value for pan"},
          ""},
         {"read: reply stops before its length byte",
          {"--short", "2108=5"},
          [](SimBench& b) { return read_pan(b); },
-         "",
+         "false",
          {"Incorrect FCS value for pan"},
          ""},
         {"read: no reply",
          {"--silent", "2108"},
          [](SimBench& b) { return read_pan(b); },
-         "",
+         "false",
          {"Failure: Could not read pan(Empty Return)"},
          ""},
         {"read: unsolicited frame before the reply",
          {"--unsolicited", "2108=45c009"},
          [](SimBench& b) { return read_pan(b); },
-         "",
+         "true",
          {"Success: Data Read for pan"},
          pan_row},
         // Length query.
@@ -324,53 +333,51 @@ TEST(ItemCommandsOnSim, MultiPageReplies) {
         {"read: every entry",
          {},
          [](SimBench& b) { return read_table(b); },
-         "",
+         "rows 3 unread 0",
          {"Success: Data Read for  table"},
          all_rows},
         {"read: clone writes marked rows",
          {},
          [](SimBench& b) { return read_table(b, "0x0004", "table", true); },
-         "",
+         "rows 3 unread 0",
          {"Success: Data Read for  table"},
          table_row(0, "00112233445566778899", true) + table_row(1, "0a0b0c0d0e0f10111213", true) +
              table_row(2, "a0a1a2a3a4a5a6a7a8a9", true)},
         {"read: only sub id 0x0001 answers with 00",
          {},
          [](SimBench& b) { return read_table(b, "0x0005", "sparse"); },
-         "",
+         "rows 1 unread 0",
          {"Success: Data Read for  sparse"},
          multi_page_row("sparse", 6, 0x0005, 0x01, 0x0001, "02", "beef", false)},
         {"read: one entry with a wrong FCS",
          {"--bad-fcs", "2133/0004/0001"},
          [](SimBench& b) { return read_table(b); },
-         "",
+         "rows 2 unread 1",
          {"Incorrect FCS value for  table", "Success: Data Read for  table"},
          table_row(0, "00112233445566778899") + table_row(2, "a0a1a2a3a4a5a6a7a8a9")},
         {"read: length byte 0x00",
          {},
          [](SimBench& b) {
-             sys_nv_read(b.log, *b.port, "blank", "0x0006", "0x01", "0x0000", "0a", "1", b.content,
-                         6, false);
-             return QString();
+             return entries(sys_nv_read(b.log, *b.port, "blank", "0x0006", "0x01", "0x0000", "0a",
+                                        "1", b.content, 6, false));
          },
-         "",
+         "rows 0 unread 1",
          {"Incorrect FCS value for  blank", "Failure: Could not read from: blank"},
          ""},
         {"read: other statuses pass in silence",
          {"--status", "2133=05"},
          [](SimBench& b) { return read_table(b); },
-         "",
+         "rows 0 unread 0",
          {"Failure: Could not read from: table"},
          ""},
         // Two: a third request in a row without a reply would end the phase.
         {"read: no replies",
          {"--silent", "2133"},
          [](SimBench& b) {
-             sys_nv_read(b.log, *b.port, "table", "0x0004", "0x01", "0x0000", "0a", "2", b.content,
-                         6, false);
-             return QString();
+             return entries(sys_nv_read(b.log, *b.port, "table", "0x0004", "0x01", "0x0000", "0a",
+                                        "2", b.content, 6, false));
          },
-         "",
+         "rows 0 unread 2",
          {"Failure: Could not read from: table"},
          ""},
         {"read: start not below the count",

@@ -87,9 +87,9 @@ protected:
         Services s;
         s.platform = platform;
         s.scan_ports = [this] { return ports; };
-        s.device_path = [](const QString& name) { return name; };
-        s.open_port = [](const QString&, const PortSettings&) -> std::unique_ptr<SerialLink> {
-            throw PortError("no ports in window tests");
+        s.device_path = [this](const QString& name) { return device_path(name); };
+        s.open_port = [this](const QString& path, const PortSettings& settings) {
+            return open_port(path, settings);
         };
         s.open_file_dialog = [this](QWidget*, const QString& type, const QString& suffix) {
             dialog_requests.append(type + "|" + suffix);
@@ -167,6 +167,13 @@ protected:
 
     QTemporaryDir dir;
     QStringList ports;
+    // How the window reaches a port: its device path, and opening it. By
+    // default no port opens.
+    std::function<QString(const QString&)> device_path = [](const QString& name) { return name; };
+    std::function<std::unique_ptr<SerialLink>(const QString&, const PortSettings&)> open_port =
+        [](const QString&, const PortSettings&) -> std::unique_ptr<SerialLink> {
+        throw PortError("no ports in window tests");
+    };
     QString dialog_answer;
     QStringList dialog_requests;
     QStringList opened_files;

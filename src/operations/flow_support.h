@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class MultiPageKeywords;
+class OutputLog;
+class Progress;
+class SerialLink;
+
+// The local clock, read for the timestamps in the log.
+using Clock = std::function<QDateTime()>;
+
+// What every reading and writing flow works with: where it reports, the open
+// port of its phase, the multi-page keyword list and the clock.
+struct FlowContext {
+    OutputLog& log;
+    Progress& progress;
+    SerialLink& port;
+    MultiPageKeywords& keywords;
+    Clock clock;
+};
+
+// Appends a line at the end of the log and scrolls to it.
+void update_output(OutputLog& log, const QString& message);
+
+// True as soon as one character is not a hex digit; false for the empty text.
+bool check_hex(const QString& text);
+
+// The local date and time as "YYYY-MM-DD HH:MM:SS.ffffff"; the point and the
+// fraction are left out when the fraction is zero.
+QString timestamp_text(const QDateTime& when);
+
+// Appends the timestamp of now as a line of its own.
+void log_timestamp(OutputLog& log, const Clock& clock);
+
+// Appends the line that announces a frozen window, then the timestamp.
+void log_frozen_notice(OutputLog& log, const Clock& clock);
+
+// The progress bar of one flow: moves by a fixed step from where it starts.
+class ProgressSteps {
+public:
+    ProgressSteps(Progress& progress, double start, double step)
+        : progress_(progress), value_(start), step_(step) {}
+
+    // Moves one step and shows the new value.
+    void advance();
+    // The value the next step would show.
+    double next() const { return value_ + step_; }
+
+private:
+    Progress& progress_;
+    double value_;
+    double step_;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "core/mode.h"
+
+// A value typed for one region: the region's name as its label shows it and
+// the text of its entry, as typed.
+struct TypedValue {
+    QString label;
+    QString text;
+};
+
+// Everything one press of Start Process runs on, taken from the window (or
+// from any other front end) before the run starts.
+struct RunRequest {
+    Mode mode = Mode::None;
+
+    // The active item of each port list ("" for an empty list) and whether
+    // the list has a selection at all.
+    QString read_port;
+    bool read_port_selected = false;
+    QString write_port;
+    bool write_port_selected = false;
+
+    // The selected items of the region list, in list order, and every item
+    // of the list ("All Regions" first).
+    QStringList selected_regions;
+    QStringList listed_regions;
+
+    // The value entries in panel order, empty ones included.
+    std::vector<TypedValue> values;
+
+    bool write_from_file = false;
+    QString id_file;       // region configuration file
+    QString content_file;  // content file
+};
