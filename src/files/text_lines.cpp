@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -50,7 +51,10 @@ QByteArray byte_order_mark(const QByteArray& bytes) {
 QString decode_text(const QByteArray& bytes) {
     const QByteArray mark = byte_order_mark(bytes);
     if (!mark.isEmpty()) {
-        return QString::fromUtf8(bytes.mid(mark.size()));
+        // Only the one mark is dropped: a second one is text, so that the
+        // file reads the same after a rewrite that puts the mark back.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        return utf8(bytes.mid(mark.size()));
     }
     return QString::fromLocal8Bit(bytes);
 }

@@ -88,6 +88,17 @@ TEST_F(TextFile, ByteOrderMarkIsNoPartOfTheFirstLine) {
         EXPECT_EQ(log_.lines, fails ? QStringList{"No Content to be read in marked.txt"} : kKept);
     }
 
+    // Only the first mark is dropped: a second one is part of the first name,
+    // so a repair that puts the mark back in front of the header leaves a file
+    // that reads as it did.
+    EXPECT_EQ(decode_text(kBom + kBom + "x"), QString(QChar(0xFEFF)) + "x");
+    {
+        MultiPageKeywords keywords;
+        const QString p = write("doubled.txt", kBom + kBom + ":o]W \n");
+        EXPECT_TRUE(config_file_format_check(log_, p, keywords));
+        EXPECT_EQ(read(p), kBom + kBom + ":o]W \n");
+    }
+
     // After the mark the text is UTF-8, whatever the platform's encoding.
     EXPECT_EQ(decode_text(kBom + "caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9"));
     EXPECT_EQ(byte_order_mark(kBom + "x"), kBom);
