@@ -86,19 +86,18 @@ public:
 
     ~Simulator() {
         announcement_.withdraw();
-        if (trace_ != nullptr) {
-            std::fclose(trace_);
+        for (FILE* f : {trace_, trace_sent_}) {
+            if (f != nullptr) {
+                std::fclose(f);
+            }
         }
         close_terminal();
     }
 
     int run() {
         std::string error;
-        if (!o_.trace.empty()) {
-            trace_ = std::fopen(o_.trace.c_str(), "a");
-            if (trace_ == nullptr) {
-                return fail(o_.trace + ": " + std::strerror(errno));
-            }
+        if (!open_trace(o_.trace, trace_) || !open_trace(o_.trace_sent, trace_sent_)) {
+            return 1;
         }
         if (!open_terminal(error) || !announcement_.announce(o_.name, pts_path_, error)) {
             return fail(error);
@@ -113,6 +112,18 @@ public:
     }
 
 private:
+    // Opens a trace file for appending, when one is asked for.
+    static bool open_trace(const std::string& path, FILE*& file) {
+        if (!path.empty()) {
+            file = std::fopen(path.c_str(), "a");
+            if (file == nullptr) {
+                fail(path + ": " + std::strerror(errno));
+                return false;
+            }
+        }
+        return true;
+    }
+
     static int fail(const std::string& message) {
         std::fprintf(stderr, "tessarel-sim: %s\n", message.c_str());
         return 1;
@@ -270,10 +281,10 @@ private:
             std::min<long long>(duration_cast<milliseconds>(*wake - now).count() + 1, 60000));
     }
 
-    void trace(const Frame& f) {
-        if (trace_ != nullptr) {
-            std::fprintf(trace_, "%s\n", to_hex(f.raw).c_str());
-            std::fflush(trace_);
+    static void trace(FILE* file, const Bytes& bytes) {
+        if (file != nullptr) {
+            std::fprintf(file, "%s\n", to_hex(bytes).c_str());
+            std::fflush(file);
         }
     }
 
@@ -284,7 +295,7 @@ private:
         if (booting(now)) {
             return;
         }
-        trace(f);
+        trace(trace_, f.raw);
         bool silent = false;
         bool bad_fcs = false;
         std::optional<int> status;
@@ -383,6 +394,9 @@ private:
                 out_answer_ = queue_.front().answer;
                 queue_.erase(queue_.begin());
                 out_pos_ = 0;
+                if (!out_.empty()) {
+                    trace(trace_sent_, out_);
+                }
                 if (o_.pace && next_byte_at_ < now) {
                     next_byte_at_ = now;  // the line was idle
                 }
@@ -460,6 +474,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     FILE* trace_ = nullptr;
+    FILE* trace_sent_ = nullptr;
 
     std::vector<Pending> queue_;
     std::uint64_t seq_ = 0;
