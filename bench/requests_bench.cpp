@@ -1,19 +1,20 @@
 // Times OSAL reads (item 0x0021 from offset 0) against a coordinator on a
 // pseudo-terminal, usually a tessarel-sim without pacing or latency:
 //
-//   tessarel-bench-requests PTY [COUNT] [--tool-only]
+//   tessarel-bench-requests PTY [COUNT] [both|tool|bare]
 //
-// First COUNT reads written and read back on the bare terminal (POSIX calls,
-// none of the tool's code: the round trip through the terminal and the
-// simulator), then COUNT reads through the tool's link and send_and_read.
-// Prints, after 100 reads of each kind to warm up,
+// "bare": COUNT reads written and read back on the bare terminal (POSIX
+// calls, none of the tool's code: the round trip through the terminal and
+// the simulator). "tool": COUNT reads through the tool's link and
+// send_and_read. "both" (the default) runs both in turns, five rounds of
+// COUNT / 5 each after 100 reads of each kind to warm up, so that a change
+// in the machine's load falls on both alike. Prints
 //
-//   raw_us_per_request X
-//   tool_us_per_request Y
-//   tool_ms_total Z
+//   bare_us_per_request X     bare_ms_total X
+//   tool_us_per_request Y     tool_ms_total Y
 //
-// --tool-only skips the bare reads and the warm-up, so that a simulator's
-// traces hold exactly the COUNT reads of the tool.
+// (one figure a line) for what ran. "tool" and "bare" send nothing but the
+// COUNT reads, so a simulator's traces hold exactly those.
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -22,7 +23,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "device/exchange.h"
 #include "device/frames.h"
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr int kWarmUp = 100;
+constexpr int kRounds = 5;
 constexpr int kReplyWaitMs = 2000;
 
 [[noreturn]] void die(const char* what) {
@@ -92,8 +94,33 @@ private:
     int fd_;
 };
 
-double us_per_request(qint64 ns, int count) {
-    return static_cast<double>(ns) / 1000.0 / count;
+// Runs `count` reads one way; returns the nanoseconds they took.
+qint64 bare_reads(const char* path, const QByteArray& request, int count) {
+    BareTerminal bare(path);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        bare.exchange(request);
+    }
+    return timer.nsecsElapsed();
+}
+
+qint64 tool_reads(const char* path, const QByteArray& request, int count) {
+    const auto link = open_serial_link(QString::fromLocal8Bit(path), PortSettings{});
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        const QString reply = send_and_read(*link, request);
+        if (reply.isEmpty() || !reply_fcs_ok(reply) || reply_status(reply) != "00") {
+            die("a read through the tool failed");
+        }
+    }
+    return timer.nsecsElapsed();
+}
+
+void print(const char* kind, qint64 ns, int count) {
+    std::printf("%s_us_per_request %.1f\n%s_ms_total %.1f\n", kind,
+                static_cast<double>(ns) / 1000.0 / count, kind, static_cast<double>(ns) / 1e6);
 }
 
 }  // namespace
@@ -101,43 +128,32 @@ double us_per_request(qint64 ns, int count) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        die("usage: tessarel-bench-requests PTY [COUNT] [--tool-only]");
+        die("usage: tessarel-bench-requests PTY [COUNT] [both|tool|bare]");
     }
     const int count = argc > 2 ? std::atoi(argv[2]) : 2000;
-    const bool tool_only = argc > 3 && std::strcmp(argv[3], "--tool-only") == 0;
-    if (count <= 0) {
-        die("COUNT must be a positive number");
+    const std::string mode = argc > 3 ? argv[3] : "both";
+    if (count < kRounds || (mode != "both" && mode != "tool" && mode != "bare")) {
+        die("usage: tessarel-bench-requests PTY [COUNT of 5 or more] [both|tool|bare]");
     }
     const QByteArray request = read_request();
-    QElapsedTimer timer;
-
-    if (!tool_only) {
-        BareTerminal bare(argv[1]);
-        for (int i = 0; i < kWarmUp; ++i) {
-            bare.exchange(request);
-        }
-        timer.start();
-        for (int i = 0; i < count; ++i) {
-            bare.exchange(request);
-        }
-        std::printf("raw_us_per_request %.1f\n", us_per_request(timer.nsecsElapsed(), count));
-    }
-
     try {
-        const auto link = open_serial_link(QString::fromLocal8Bit(argv[1]), PortSettings{});
-        for (int i = 0; !tool_only && i < kWarmUp; ++i) {
-            send_and_read(*link, request);
-        }
-        timer.start();
-        for (int i = 0; i < count; ++i) {
-            const QString reply = send_and_read(*link, request);
-            if (reply.isEmpty() || !reply_fcs_ok(reply) || reply_status(reply) != "00") {
-                die("a read through the tool failed");
+        if (mode == "bare") {
+            print("bare", bare_reads(argv[1], request, count), count);
+        } else if (mode == "tool") {
+            print("tool", tool_reads(argv[1], request, count), count);
+        } else {
+            bare_reads(argv[1], request, kWarmUp);
+            tool_reads(argv[1], request, kWarmUp);
+            qint64 bare = 0;
+            qint64 tool = 0;
+            const int each = count / kRounds;
+            for (int round = 0; round < kRounds; ++round) {
+                bare += bare_reads(argv[1], request, each);
+                tool += tool_reads(argv[1], request, each);
             }
+            print("bare", bare, each * kRounds);
+            print("tool", tool, each * kRounds);
         }
-        const qint64 ns = timer.nsecsElapsed();
-        std::printf("tool_us_per_request %.1f\n", us_per_request(ns, count));
-        std::printf("tool_ms_total %.1f\n", static_cast<double>(ns) / 1e6);
     } catch (const PortError& e) {
         die(e.what());
     }

@@ -16,8 +16,12 @@
 #     src/app/startup_report.h), median of 5 runs, offscreen and under Xvfb,
 #     without a coordinator and with two simulators.
 # (d) File checks: the region and content file checks with repair on
-#     100,000 rows of few or distinct table names, and the 10,000-row figure
-#     to show the growth.
+#     100,000 rows of few or distinct table names, and the 50,000- and
+#     10,000-row figures to show the growth. The growth is judged from
+#     50,000 to 100,000 rows: at most x3, where a search of the table list
+#     for every row would give x4. (From 10,000 rows on, the files outgrow
+#     the processor's caches and memory has to be fetched from the system,
+#     so that step grows somewhat faster than the rows.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -105,7 +109,7 @@ floor_ms() {
 # compare_to_floor FIGURE RUN_MS FLOOR_MS
 compare_to_floor() {
   local ratio
-  ratio=$(calc "$2 / $3")
+  ratio=$(awk "BEGIN { printf \"%.2f\", $2 / $3 }")
   row "$1" "$2 ms = ${ratio} x floor ($3 ms)" "<= 1.05 x floor" \
     "$(verdict "$(awk "BEGIN { print ($2 <= 1.05 * $3) }")")"
 }
@@ -132,15 +136,19 @@ bench_clone() {
   compare_to_floor "$figure" "$(value clone_ms "$out")" "$(floor_ms 10 source target)"
 }
 
-# The same comparison for 200 plain OSAL reads of a 116-byte item.
+# The same comparison for 200 plain OSAL reads of a 116-byte item, through
+# the tool and, to show what the simulators' timing costs by itself, on the
+# bare terminal.
 bench_paced_reads() {
-  local runtime out
-  runtime=$(mktemp -d "$work/rt.XXXXXX")
-  start_sim paced "$runtime" --image sim/source_coordinator.img --pace --latency 10
-  out=$("$build/bench/tessarel-bench-requests" "$sim_pty" 200 --tool-only)
-  stop_sims
-  compare_to_floor "(a) 200 OSAL reads, paced + 10 ms" "$(value tool_ms_total "$out")" \
-    "$(floor_ms 10 paced)"
+  local runtime out way
+  for way in tool bare; do
+    runtime=$(mktemp -d "$work/rt.XXXXXX")
+    start_sim "paced-$way" "$runtime" --image sim/source_coordinator.img --pace --latency 10
+    out=$("$build/bench/tessarel-bench-requests" "$sim_pty" 200 "$way")
+    stop_sims
+    compare_to_floor "(a) 200 OSAL reads, paced + 10 ms, $way" \
+      "$(value "${way}_ms_total" "$out")" "$(floor_ms 10 "paced-$way")"
+  done
 }
 
 # --- (b) host cost per request ----------------------------------------------
@@ -148,9 +156,9 @@ bench_requests() {
   local runtime out raw tool share goal
   runtime=$(mktemp -d "$work/rt.XXXXXX")
   start_sim unpaced "$runtime" --image sim/source_coordinator.img
-  out=$("$build/bench/tessarel-bench-requests" "$sim_pty" 2000)
+  out=$("$build/bench/tessarel-bench-requests" "$sim_pty" 2000 both)
   stop_sims
-  raw=$(value raw_us_per_request "$out")
+  raw=$(value bare_us_per_request "$out")
   tool=$(value tool_us_per_request "$out")
   share=$(calc "$tool - $raw")
   # What the clone's 1.05 x floor leaves the host: 5 % of the cheapest
@@ -208,17 +216,25 @@ bench_startup() {
 }
 
 # --- (d) file checks --------------------------------------------------------
+# check_ms OUTPUT KIND NAMES ROWS: one figure of tessarel-bench-file-checks
+check_ms() {
+  awk -v k="$2" -v n="$3" -v r="$4" '$2 == k && $3 == n && $4 == r { print $5 }' <<<"$1"
+}
+
 bench_file_checks() {
-  local out kind names small large growth
-  out=$("$build/bench/tessarel-bench-file-checks" 10000 100000)
+  local out kind names growth f10 f50 f100
+  # One process for each size, so that no size runs in memory another left.
+  out=$(for rows in 10000 50000 100000; do "$build/bench/tessarel-bench-file-checks" "$rows"; done)
   for kind in region content; do
     for names in few distinct; do
-      small=$(awk -v k="$kind" -v n="$names" '$2 == k && $3 == n && $4 == 10000 { print $5 }' <<<"$out")
-      large=$(awk -v k="$kind" -v n="$names" '$2 == k && $3 == n && $4 == 100000 { print $5 }' <<<"$out")
-      growth=$(calc "$large / ($small > 0 ? $small : 0.1)")
+      f10=$(check_ms "$out" "$kind" "$names" 10000)
+      f50=$(check_ms "$out" "$kind" "$names" 50000)
+      f100=$(check_ms "$out" "$kind" "$names" 100000)
+      growth=$(calc "$f100 / ($f50 > 0 ? $f50 : 0.1)")
       row "(d) $kind file check + repair, 100,000 rows, $names names" \
-        "$large ms (10,000 rows: $small ms, x$growth)" "<= 300 ms, linear (x10, at most x15)" \
-        "$(verdict "$(awk "BEGIN { print ($large <= 300 && $growth <= 15) }")")"
+        "$f100 ms (50,000: $f50 ms, x$growth; 10,000: $f10 ms)" \
+        "<= 300 ms; linear: twice the rows at most x3 (quadratic: x4)" \
+        "$(verdict "$(awk "BEGIN { print ($f100 <= 300 && $growth <= 3) }")")"
     done
   done
 }

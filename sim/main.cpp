@@ -212,8 +212,15 @@ private:
             if (!hanging_up_) {
                 fds[1].events = POLLIN | (blocked_ ? POLLOUT : 0);
             }
-            const int timeout = poll_timeout(now);
-            if (poll(fds, 2, timeout) < 0 && errno != EINTR) {
+            // Timed to the nanosecond: pacing and latency are only as true as
+            // the wake-ups that carry them out.
+            const std::optional<nanoseconds> wait = wait_time(now);
+            timespec timeout{};
+            if (wait) {
+                timeout.tv_sec = static_cast<time_t>(wait->count() / 1'000'000'000);
+                timeout.tv_nsec = static_cast<long>(wait->count() % 1'000'000'000);
+            }
+            if (ppoll(fds, 2, wait ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) {
                 std::fprintf(stderr, "tessarel-sim: poll: %s\n", std::strerror(errno));
                 return;
             }
@@ -249,9 +256,11 @@ private:
         return keep_running;
     }
 
-    int poll_timeout(Clock::time_point now) const {
+    // How long to wait for input before there is something else to do;
+    // nothing when there is nothing else.
+    std::optional<nanoseconds> wait_time(Clock::time_point now) const {
         if (hanging_up_) {
-            return 5;
+            return milliseconds(5);
         }
         std::optional<Clock::time_point> wake;
         auto consider = [&wake](Clock::time_point t) {
@@ -271,14 +280,9 @@ private:
             }
         }
         if (!wake) {
-            return -1;
+            return std::nullopt;
         }
-        if (*wake <= now) {
-            return 0;
-        }
-        // Round up so that the wake-up is never early.
-        return static_cast<int>(
-            std::min<long long>(duration_cast<milliseconds>(*wake - now).count() + 1, 60000));
+        return std::clamp<nanoseconds>(*wake - now, nanoseconds(0), milliseconds(60000));
     }
 
     static void trace(FILE* file, const Bytes& bytes) {
