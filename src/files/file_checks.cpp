@@ -258,7 +258,7 @@ bool repair_header(OutputLog& log, const QString& path, const FileText& text,
     }
     const QByteArray line_end = encode_text(QStringLiteral("\n"));
     QByteArray bytes = encode_text(header);
-    const bool ends_last_line = text.bytes.endsWith('\n') || text.bytes.endsWith('\r');
+    const bool ends_last_line = text.bytes.endsWith('\n');
     if (line_end == "\n" && !text.bytes.contains('\r') &&
         text.bytes.count('\n') + (ends_last_line ? 0 : 1) == text.lines.size()) {
         // Every line already ends the platform's way: the file follows as it is.
