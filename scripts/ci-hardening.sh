@@ -17,6 +17,8 @@ built=$SECONDS
 reports=$PWD/build-asan/sanitizer-reports
 rm -rf "$reports"
 mkdir -p "$reports"
+# Tests that run a case as an ordinary user report from that user's process.
+chmod 1777 "$reports"
 status=0
 (
   cd build-asan

@@ -23,8 +23,11 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSAREL_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets
 
-targets=(fuzz_sim_frames fuzz_sim_image fuzz_region_check fuzz_content_check
-  fuzz_settings_file fuzz_description_file)
+# Every fuzz/fuzz_*.cpp is a target of the same name.
+targets=()
+for source in fuzz/fuzz_*.cpp; do
+  targets+=("$(basename "$source" .cpp)")
+done
 failed=()
 printf '%-20s %12s %8s  %s\n' target executions seconds result
 for t in "${targets[@]}"; do

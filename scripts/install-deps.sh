@@ -7,6 +7,7 @@ set -euo pipefail
 #   --run      fonts for the window when it is shown on a real display
 #   --fuzz     clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh)
 #   --package  the tools that build and check the Debian package
+#   --bench    a virtual X display and fonts for the start-up figures (scripts/bench.sh)
 packages=(cmake make g++ qt6-base-dev qt6-serialport-dev libgtest-dev
   g++-mingw-w64-x86-64)
 for flag in "$@"; do
@@ -14,6 +15,7 @@ for flag in "$@"; do
     --run) packages+=(fonts-dejavu-core) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils) ;;
+    --bench) packages+=(xvfb xauth fonts-dejavu-core qt6-qpa-plugins) ;;
     *) echo "install-deps.sh: unknown flag $flag" >&2; exit 2 ;;
   esac
 done

@@ -86,19 +86,18 @@ public:
 
     ~Simulator() {
         announcement_.withdraw();
-        if (trace_ != nullptr) {
-            std::fclose(trace_);
+        for (FILE* f : {trace_, trace_sent_}) {
+            if (f != nullptr) {
+                std::fclose(f);
+            }
         }
         close_terminal();
     }
 
     int run() {
         std::string error;
-        if (!o_.trace.empty()) {
-            trace_ = std::fopen(o_.trace.c_str(), "a");
-            if (trace_ == nullptr) {
-                return fail(o_.trace + ": " + std::strerror(errno));
-            }
+        if (!open_trace(o_.trace, trace_) || !open_trace(o_.trace_sent, trace_sent_)) {
+            return 1;
         }
         if (!open_terminal(error) || !announcement_.announce(o_.name, pts_path_, error)) {
             return fail(error);
@@ -113,6 +112,18 @@ public:
     }
 
 private:
+    // Opens a trace file for appending, when one is asked for.
+    static bool open_trace(const std::string& path, FILE*& file) {
+        if (!path.empty()) {
+            file = std::fopen(path.c_str(), "a");
+            if (file == nullptr) {
+                fail(path + ": " + std::strerror(errno));
+                return false;
+            }
+        }
+        return true;
+    }
+
     static int fail(const std::string& message) {
         std::fprintf(stderr, "tessarel-sim: %s\n", message.c_str());
         return 1;
@@ -201,8 +212,15 @@ private:
             if (!hanging_up_) {
                 fds[1].events = POLLIN | (blocked_ ? POLLOUT : 0);
             }
-            const int timeout = poll_timeout(now);
-            if (poll(fds, 2, timeout) < 0 && errno != EINTR) {
+            // Timed to the nanosecond: pacing and latency are only as true as
+            // the wake-ups that carry them out.
+            const std::optional<nanoseconds> wait = wait_time(now);
+            timespec timeout{};
+            if (wait) {
+                timeout.tv_sec = static_cast<time_t>(wait->count() / 1'000'000'000);
+                timeout.tv_nsec = static_cast<long>(wait->count() % 1'000'000'000);
+            }
+            if (ppoll(fds, 2, wait ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) {
                 std::fprintf(stderr, "tessarel-sim: poll: %s\n", std::strerror(errno));
                 return;
             }
@@ -238,9 +256,11 @@ private:
         return keep_running;
     }
 
-    int poll_timeout(Clock::time_point now) const {
+    // How long to wait for input before there is something else to do;
+    // nothing when there is nothing else.
+    std::optional<nanoseconds> wait_time(Clock::time_point now) const {
         if (hanging_up_) {
-            return 5;
+            return milliseconds(5);
         }
         std::optional<Clock::time_point> wake;
         auto consider = [&wake](Clock::time_point t) {
@@ -260,20 +280,15 @@ private:
             }
         }
         if (!wake) {
-            return -1;
+            return std::nullopt;
         }
-        if (*wake <= now) {
-            return 0;
-        }
-        // Round up so that the wake-up is never early.
-        return static_cast<int>(
-            std::min<long long>(duration_cast<milliseconds>(*wake - now).count() + 1, 60000));
+        return std::clamp<nanoseconds>(*wake - now, nanoseconds(0), milliseconds(60000));
     }
 
-    void trace(const Frame& f) {
-        if (trace_ != nullptr) {
-            std::fprintf(trace_, "%s\n", to_hex(f.raw).c_str());
-            std::fflush(trace_);
+    static void trace(FILE* file, const Bytes& bytes) {
+        if (file != nullptr) {
+            std::fprintf(file, "%s\n", to_hex(bytes).c_str());
+            std::fflush(file);
         }
     }
 
@@ -284,7 +299,7 @@ private:
         if (booting(now)) {
             return;
         }
-        trace(f);
+        trace(trace_, f.raw);
         bool silent = false;
         bool bad_fcs = false;
         std::optional<int> status;
@@ -383,6 +398,9 @@ private:
                 out_answer_ = queue_.front().answer;
                 queue_.erase(queue_.begin());
                 out_pos_ = 0;
+                if (!out_.empty()) {
+                    trace(trace_sent_, out_);
+                }
                 if (o_.pace && next_byte_at_ < now) {
                     next_byte_at_ = now;  // the line was idle
                 }
@@ -460,6 +478,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     FILE* trace_ = nullptr;
+    FILE* trace_sent_ = nullptr;
 
     std::vector<Pending> queue_;
     std::uint64_t seq_ = 0;

@@ -145,6 +145,8 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
             o.save = value;
         } else if (opt == "--trace") {
             o.trace = value;
+        } else if (opt == "--trace-sent") {
+            o.trace_sent = value;
         } else if (opt == "--hangup-after") {
             if (!parse_count(value, 1000000, o.hangup_after) || o.hangup_after < 1) {
                 error = "--hangup-after: \"" + value + "\" is not a count of 1 or more";
@@ -215,7 +217,7 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
 
 std::string usage_text() {
     return R"(Usage: tessarel-sim --name NAME [--image FILE] [--save FILE] [--trace FILE]
-                   [--boot-ms MS] [faults]
+                   [--trace-sent FILE] [--boot-ms MS] [faults]
 
 A simulated coordinator on a pseudo-terminal. It announces itself as the
 link NAME in $XDG_RUNTIME_DIR/tessarel/coordinators/ (without XDG_RUNTIME_DIR:
@@ -227,6 +229,9 @@ prints "saved" on stdout.
   --image FILE       start from this image (default: empty memory)
   --save FILE        write the memory here at exit and on SIGUSR1
   --trace FILE       append every received frame with a good FCS, as hex
+  --trace-sent FILE  append everything sent, as hex: one line for each reply
+                     (with the noise and unsolicited frames before it) and
+                     each frame sent later by itself
   --help             this text
 
 Faults (each may be given many times). SEL is CMD0CMD1 in hex, optionally

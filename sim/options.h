@@ -36,6 +36,7 @@ struct Options {
     std::string image;
     std::string save;
     std::string trace;
+    std::string trace_sent;
     std::vector<Fault> faults;
     int hangup_after = 0;  // 0: never
     bool pace = false;

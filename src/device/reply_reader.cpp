@@ -110,7 +110,11 @@ FrameRead read_frame(SerialLink& port, int cmd0, int cmd1, int start_ms) {
             sync.unread = in.bytes().mid(pos + frame.size());
             return FrameRead{reply_text(frame), true};
         }
-        if (names_wanted && have >= 2 && damaged.text.isEmpty()) {
+        // A frame cut short whose last byte happens to match the check of the
+        // bytes before it would pass the commands' frame check: it is passed
+        // over like a false start, never returned as a reply.
+        if (names_wanted && have >= 2 && damaged.text.isEmpty() &&
+            !reply_fcs_ok(reply_text(frame))) {
             damaged.text = reply_text(frame);
         }
         // A frame for something else, or a false start. Looking again from the

@@ -9,8 +9,9 @@ class SerialLink;
 struct FrameRead {
     // Reply text (hex of LEN to FCS, no SOF) of the frame found, "" when none.
     // A damaged or short frame that names the wanted CMD0 and CMD1 is returned
-    // when nothing better came; its frame check then fails. Once such a frame
-    // is in hand, no more input is awaited past the bytes it spans.
+    // when nothing better came; its frame check (reply_fcs_ok) then fails: a
+    // short frame that would pass it is never returned. Once such a frame is
+    // in hand, no more input is awaited past the bytes it spans.
     QString text;
     // The text is a whole frame with a good FCS.
     bool whole = false;

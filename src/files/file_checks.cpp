@@ -45,9 +45,9 @@ bool read_file(OutputLog& log, const QString& path, FileText& text, qint64 max_b
 
 // An id or length field: "0x" somewhere in it, and one of the allowed sizes
 // once its blanks are stripped.
-bool hex_field_ok(const QString& field, std::initializer_list<int> sizes) {
-    const QString f = field.trimmed();
-    if (!f.contains(QLatin1String("0x"))) {
+bool hex_field_ok(QStringView field, std::initializer_list<int> sizes) {
+    const QStringView f = field.trimmed();
+    if (!f.contains(u"0x")) {
         return false;
     }
     for (int size : sizes) {
@@ -58,8 +58,8 @@ bool hex_field_ok(const QString& field, std::initializer_list<int> sizes) {
     return false;
 }
 
-bool is_decimal_number(const QString& field) {
-    const QString f = field.trimmed();
+bool is_decimal_number(QStringView field) {
+    const QStringView f = field.trimmed();
     if (f.isEmpty()) {
         return false;
     }
@@ -73,9 +73,9 @@ bool is_decimal_number(const QString& field) {
 
 // The value of a field written "0x" and hex digits, or -1 when it is not such
 // a number.
-int hex_value(const QString& field) {
-    const QString f = field.trimmed();
-    if (!f.startsWith(QLatin1String("0x")) || f.size() == 2) {
+int hex_value(QStringView field) {
+    const QStringView f = field.trimmed();
+    if (!f.startsWith(u"0x") || f.size() == 2) {
         return -1;
     }
     int value = 0;
@@ -136,8 +136,9 @@ QStringList region_row_problem(const QString& line, const QString& file,
     if (holds_text_without_separator(line)) {
         return separator_problem(file);
     }
-    const QStringList fields = line.split(QLatin1Char(':'));
-    const QString name = fields.at(0).trimmed();
+    // Views into the line: no field is copied unless a message names it.
+    const QList<QStringView> fields = QStringView(line).split(u':');
+    const QString name = fields.at(0).trimmed().toString();
     const int count = static_cast<int>(fields.size());
     if (count == 5 && name != kHeaderName) {
         table_add(keywords, name);
@@ -175,11 +176,11 @@ QStringList content_row_problem(const QString& line, const QString& file,
     if (holds_text_without_separator(line)) {
         return separator_problem(file);
     }
-    const QStringList fields = line.split(QLatin1Char(':'));
-    const QString name = fields.at(0).trimmed();
-    const QString& padded_name = fields.at(0);
+    const QList<QStringView> fields = QStringView(line).split(u':');
+    const QString name = fields.at(0).trimmed().toString();
+    const auto padded_name = [&fields] { return fields.at(0).toString(); };
     const int count = static_cast<int>(fields.size());
-    const auto data_matches = [](const QString& length, const QString& data) {
+    const auto data_matches = [](QStringView length, QStringView data) {
         return data.trimmed().size() / 2 == hex_value(length);
     };
     if (count == 6 && name != kHeaderName) {
@@ -203,20 +204,20 @@ QStringList content_row_problem(const QString& line, const QString& file,
     }
     if (count == 4 && name != kHeaderName && !name.isEmpty()) {
         if (!hex_field_ok(fields.at(1), {6})) {
-            return {
-                QStringLiteral("The Item ID of %1 is not in the correct format.").arg(padded_name)};
+            return {QStringLiteral("The Item ID of %1 is not in the correct format.")
+                        .arg(padded_name())};
         }
         if (!hex_field_ok(fields.at(2), {4, 5, 6}) || hex_value(fields.at(2)) < 0) {
-            return {length_problem(padded_name)};
+            return {length_problem(padded_name())};
         }
         if (!data_matches(fields.at(2), fields.at(3))) {
-            return {data_problem(padded_name)};
+            return {data_problem(padded_name())};
         }
         return {};
     }
     if (count == 5 || count > 6) {
         return {QStringLiteral("There was not enough/ too much information provided for: "),
-                padded_name};
+                padded_name()};
     }
     return {};
 }
@@ -258,18 +259,31 @@ bool repair_header(OutputLog& log, const QString& path, const FileText& text,
     }
     // A byte-order mark stays at the very start, in front of the header.
     const QByteArray mark = byte_order_mark(text.bytes);
-    QList<QByteArray> stored = split_byte_lines(text.bytes.mid(mark.size()));
-    if (stored.size() != text.lines.size()) {
-        // Not expected for any 8-bit platform encoding; write the lines as read.
-        stored.clear();
-        for (const QString& line : text.lines) {
-            stored.append(encode_text(line));
-        }
-    }
+    const QByteArray body = text.bytes.mid(mark.size());
     const QByteArray line_end = encode_text(QStringLiteral("\n"));
     QByteArray bytes = mark + encode_text(header);
-    for (const QByteArray& line : stored) {
-        bytes += line + line_end;
+    const bool ends_last_line = body.endsWith('\n');
+    if (line_end == "\n" && !body.contains('\r') &&
+        body.count('\n') + (ends_last_line ? 0 : 1) == text.lines.size()) {
+        // Every line already ends the platform's way: the file follows as it is.
+        bytes.reserve(bytes.size() + body.size() + 1);
+        bytes += body;
+        if (!ends_last_line) {
+            bytes += line_end;
+        }
+    } else {
+        QList<QByteArray> stored = split_byte_lines(body);
+        if (stored.size() != text.lines.size()) {
+            // Not expected for any 8-bit platform encoding; write the lines as read.
+            stored.clear();
+            for (const QString& line : text.lines) {
+                stored.append(encode_text(line));
+            }
+        }
+        for (const QByteArray& line : stored) {
+            bytes += line;
+            bytes += line_end;
+        }
     }
     QString error;
     if (!save_file_bytes(path, bytes, &error)) {
@@ -308,7 +322,9 @@ bool prelim_file_check(OutputLog& log, const QString& path) {
 int max_width_file(const QStringList& lines) {
     int width = 0;
     for (const QString& line : lines) {
-        const QString name = line.section(QLatin1Char(':'), 0, 0).trimmed();
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        const QStringView name =
+            (colon < 0 ? QStringView(line) : QStringView(line).first(colon)).trimmed();
         if (!name.contains(kHeaderName)) {
             width = qMax(width, static_cast<int>(name.size()));
         }

@@ -5,11 +5,14 @@
 void MultiPageKeywords::add(const QString& name) {
     const QString key = strip_clone_mark(name);
     // A blank keyword would be found in every name.
-    if (key.trimmed().isEmpty() || listed_.contains(key)) {
+    if (QStringView(key).trimmed().isEmpty()) {
         return;
     }
+    const qsizetype listed = listed_.size();
     listed_.insert(key);
-    names_.append(key);
+    if (listed_.size() != listed) {
+        names_.append(key);
+    }
 }
 
 bool MultiPageKeywords::matches(const QString& name) const {

@@ -9,26 +9,25 @@
 namespace {
 
 // Splits at LF, CR LF and CR; a text that ends with a line end yields no
-// empty last line.
+// empty last line. Each line is taken whole from the text, never built up a
+// character at a time.
 template <class Text>
 QList<Text> split_at_line_ends(const Text& text) {
     QList<Text> lines;
-    Text current;
     const qsizetype n = text.size();
+    qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = text.at(i);
         if (c == '\r' || c == '\n') {
-            lines.append(current);
-            current.clear();
+            lines.append(text.mid(start, i - start));
             if (c == '\r' && i + 1 < n && text.at(i + 1) == '\n') {
                 ++i;
             }
-        } else {
-            current.append(c);
+            start = i + 1;
         }
     }
-    if (!current.isEmpty()) {
-        lines.append(current);
+    if (start < n) {
+        lines.append(text.mid(start));
     }
     return lines;
 }

@@ -71,6 +71,8 @@ TEST(Frames, ReadResponseOverPty) {
         {"lone SOF", "fe", ""},
         {"silence", "", ""},
         {"reply stops short", "fe056101", "056101"},
+        // 05 ^ 61 ^ 01 is 65: the frame check of the bytes that came would pass.
+        {"reply stops short where its last byte passes as the FCS", "fe05610165", ""},
         {"someone else's frame stops short", "fe056113", ""},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "sim_fixture.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -74,6 +75,7 @@ SimFixture::SimFixture(const QString& name, const QString& image, const QStringL
                                  " did not become ready: " + err.toStdString());
     }
     pty_path_ = line.mid(6);
+    started_ = true;
 }
 
 SimFixture::~SimFixture() {
@@ -133,15 +135,37 @@ bool SimFixture::running() const {
 }
 
 bool SimFixture::wait_for_exit(int timeout_ms) {
-    if (!running()) {
-        return true;
+    if (running()) {
+        process_->waitForFinished(timeout_ms);
     }
-    process_->waitForFinished(timeout_ms);
-    return !running();
+    if (running()) {
+        return false;
+    }
+    check_end();
+    return true;
+}
+
+void SimFixture::check_end() {
+    if (!started_ || end_checked_) {
+        return;
+    }
+    end_checked_ = true;
+    const QString err = QString::fromLocal8Bit(process_->readAllStandardError());
+    const bool report =
+        err.contains(QStringLiteral("Sanitizer")) || err.contains(QStringLiteral("runtime error:"));
+    if (process_->exitStatus() != QProcess::NormalExit || process_->exitCode() != 0 || report) {
+        ADD_FAILURE() << "tessarel-sim " << name_.toStdString() << " ended badly ("
+                      << (process_->exitStatus() == QProcess::NormalExit
+                              ? "exit status " + std::to_string(process_->exitCode())
+                              : std::string("killed or crashed"))
+                      << "):\n"
+                      << err.toStdString();
+    }
 }
 
 void SimFixture::stop() {
     if (!running()) {
+        check_end();
         return;
     }
     process_->terminate();  // SIGTERM: the simulator saves and removes its link
@@ -149,6 +173,7 @@ void SimFixture::stop() {
         process_->kill();
         process_->waitForFinished(kStopMs);
     }
+    check_end();
 }
 
 qint64 SimFixture::process_id() const {

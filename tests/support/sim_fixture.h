@@ -9,6 +9,10 @@ class QProcess;
 
 // Starts a tessarel-sim on a pseudo-terminal for one test and stops it again.
 //
+// Once it has started, the simulator must end well: exit status 0 and no
+// sanitizer report on stderr. Anything else fails the test that ran it, when
+// the fixture sees it end (stop(), wait_for_exit() or the destructor).
+//
 // Each fixture announces its coordinator in a private folder of its own (a
 // temporary XDG_RUNTIME_DIR), so tests never see each other's coordinators
 // nor the user's. Fault options are passed to the simulator as they are; see
@@ -70,6 +74,12 @@ private:
     QString save_path_;
     QString trace_path_;
 
+    // Set once the simulator became ready; from then on its end is checked.
+    bool started_ = false;
+    bool end_checked_ = false;
+
     // The next line the simulator prints on stdout, "" when none comes in time.
     QString next_line(int timeout_ms) const;
+    // Fails the running test when the simulator, now ended, ended badly.
+    void check_end();
 };

@@ -1,0 +1,118 @@
+#include "app/startup_report.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <time.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The process's start on CLOCK_BOOTTIME, from field 22 of /proc/self/stat;
+// -1 when it cannot be read.
+qint64 process_start_ns() {
+#ifndef Q_OS_LINUX
+    return -1;
+#else
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray line = stat.readAll();
+    // The command name (field 2) may hold blanks and parentheses; the fields
+    // after its closing parenthesis start with field 3.
+    const int close = line.lastIndexOf(')');
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    bool ok = false;
+    const qint64 ticks = fields.value(22 - 3).toLongLong(&ok);
+    const long per_second = sysconf(_SC_CLK_TCK);
+    if (close < 0 || !ok || per_second <= 0) {
+        return -1;
+    }
+    return ticks * (1000000000LL / per_second);
+#endif
+}
+
+// VmRSS from /proc/self/status in kB; -1 when it cannot be read.
+qint64 resident_kb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+double ms(qint64 ns) {
+    return static_cast<double>(ns) / 1e6;
+}
+
+}  // namespace
+
+StartupReport::StartupReport(QWidget& window, qint64 main_entered_ns)
+    : window_(window), main_entered_ns_(main_entered_ns) {
+    target_ = qEnvironmentVariable("TESSAREL_STARTUP_REPORT");
+    exit_after_ = qEnvironmentVariable("TESSAREL_EXIT_AFTER_STARTUP") == QLatin1String("1");
+    if (!target_.isEmpty()) {
+        window_.installEventFilter(this);
+    }
+}
+
+qint64 StartupReport::boot_clock_ns() {
+#ifdef Q_OS_LINUX
+    timespec t{};
+    clock_gettime(CLOCK_BOOTTIME, &t);
+    return static_cast<qint64>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+#else
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
+}
+
+bool StartupReport::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && event->type() == QEvent::Paint && paint_event_ns_ == 0) {
+        paint_event_ns_ = boot_clock_ns();
+        window_.removeEventFilter(this);
+        // Runs once the paint that this event starts (the window and every
+        // panel in it) has been done.
+        QTimer::singleShot(0, this, [this] { report(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StartupReport::report() {
+    const qint64 painted = boot_clock_ns();
+    const qint64 start = process_start_ns();
+    const QByteArray line = QStringLiteral(
+                                "tessarel startup: first_paint_ms=%1 paint_event_ms=%2 main_ms=%3 "
+                                "rss_kb=%4\n")
+                                .arg(start < 0 ? -1.0 : ms(painted - start), 0, 'f', 1)
+                                .arg(start < 0 ? -1.0 : ms(paint_event_ns_ - start), 0, 'f', 1)
+                                .arg(ms(painted - main_entered_ns_), 0, 'f', 1)
+                                .arg(resident_kb())
+                                .toUtf8();
+    if (target_ == QLatin1String("1")) {
+        std::fputs(line.constData(), stderr);
+    } else {
+        QFile file(target_);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) < 0) {
+            std::fprintf(stderr, "tessarel: cannot write the start-up report to %s\n",
+                         qPrintable(target_));
+        }
+    }
+    if (exit_after_) {
+        QCoreApplication::quit();
+    }
+}

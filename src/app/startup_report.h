@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// Start-up figures for the benchmark (scripts/bench.sh), taken when the
+// environment asks for them:
+//
+//   TESSAREL_STARTUP_REPORT=1      one line on stderr
+//   TESSAREL_STARTUP_REPORT=PATH   the line appended to the file PATH
+//   TESSAREL_EXIT_AFTER_STARTUP=1  and then the program quits
+//
+// The line reads
+//
+//   tessarel startup: first_paint_ms=A paint_event_ms=B main_ms=C rss_kb=D
+//
+// A is the time from the process's start (its start time as the kernel keeps
+// it, in clock ticks of 10 ms, so A may be up to one tick long) until the
+// window's first paint has been done; B until that paint's event reached the
+// window; C the time from main() to the first paint done; D the resident
+// memory (VmRSS) then.
+class StartupReport : public QObject {
+public:
+    // `main_entered_ns`: boot_clock_ns() at the start of main().
+    StartupReport(QWidget& window, qint64 main_entered_ns);
+
+    // CLOCK_BOOTTIME in nanoseconds, the clock the kernel counts the
+    // process start time on.
+    static qint64 boot_clock_ns();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void report();
+
+    QWidget& window_;
+    qint64 main_entered_ns_;
+    qint64 paint_event_ns_ = 0;
+    QString target_;
+    bool exit_after_ = false;
+};
