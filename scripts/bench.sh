@@ -116,14 +116,9 @@ compare_to_floor() {
 
 # --- (a) clone against the line's limit -------------------------------------
 # The clone runs headless through the operations layer in the bench program
-# tessarel-bench-clone SOURCE_PTY TARGET_PTY, which prints "clone_ms X". Until
-# that program exists the row says "pending".
+# tessarel-bench-clone SOURCE_PTY TARGET_PTY, which prints "clone_ms X".
 bench_clone() {
   local figure="(a) Clone, default regions, source to target image, paced + 10 ms"
-  if ! cmake --build "$build" --target help | grep -qw tessarel-bench-clone; then
-    row "$figure" "pending (no tessarel-bench-clone yet)" "<= 1.05 x floor" "pending"
-    return
-  fi
   cmake --build "$build" -j"$(nproc)" --target tessarel-bench-clone >/dev/null
   local runtime source target out
   runtime=$(mktemp -d "$work/rt.XXXXXX")
