@@ -24,13 +24,22 @@ ListViewport::ListViewport(SelectionList* list, QSize size, QWidget* parent)
     sideways->setRange(0, 0);
 
     QAbstractItemModel* items = list->model();
-    connect(items, &QAbstractItemModel::rowsInserted, this, &ListViewport::fit_list_height);
-    connect(items, &QAbstractItemModel::rowsRemoved, this, &ListViewport::fit_list_height);
-    connect(items, &QAbstractItemModel::modelReset, this, [this] {
-        fit_list_height();
-        scroll_to_top();
-    });
+    model_connections_ = {
+        connect(items, &QAbstractItemModel::rowsInserted, this, &ListViewport::fit_list_height),
+        connect(items, &QAbstractItemModel::rowsRemoved, this, &ListViewport::fit_list_height),
+        connect(items, &QAbstractItemModel::modelReset, this,
+                [this] {
+                    fit_list_height();
+                    scroll_to_top();
+                }),
+    };
     fit_list_height();
+}
+
+ListViewport::~ListViewport() {
+    for (const QMetaObject::Connection& c : model_connections_) {
+        disconnect(c);
+    }
 }
 
 void ListViewport::scroll_to_top() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMetaObject>
 #include <QScrollArea>
 #include <QSize>
 
@@ -18,6 +20,7 @@ public:
     // Shows `list`, whose width must already be set; `size` is the viewport's
     // size without the scroll bar.
     ListViewport(SelectionList* list, QSize size, QWidget* parent = nullptr);
+    ~ListViewport() override;
 
     void scroll_to_top();
 
@@ -28,4 +31,7 @@ private:
     void fit_list_height();
 
     SelectionList* list_ = nullptr;
+    // The list's model reports while the list is deleted with this viewport,
+    // after this object is gone: these connections end first.
+    QList<QMetaObject::Connection> model_connections_;
 };

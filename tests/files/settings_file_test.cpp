@@ -96,7 +96,8 @@ TEST(SettingsFile, LinesTheFileLacksAreAbsentAndOddLinesAreNamedAsSuch) {
 
 TEST(SettingsFile, AnyBytesAtAllAreReadWithoutHarm) {
     QRandomGenerator random(20261215);
-    const QByteArray alphabet("01*:\n\r \xEF\xBB\xBF\xFF\x00AB", 16);
+    const QByteArray alphabet =
+        QByteArray("01*:\n\r \xEF\xBB\xBF\xFF") + QByteArray(1, '\0') + QByteArray("AB");
     for (int round = 0; round < 3000; ++round) {
         const int size = static_cast<int>(random.bounded(200));
         QByteArray bytes(size, '\0');
