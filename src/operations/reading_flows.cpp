@@ -88,6 +88,16 @@ RegionRead read_region(FlowContext& flow, const QStringList& fields, const QStri
 // Ends a flow that went through its regions: the new content takes the
 // file's place, unless nothing at all could be read, in which case the
 // earlier file is worth more than an empty one.
+// Reads one region and notes in `result` and `any_row` what came of it.
+void read_and_note(FlowContext& flow, const QStringList& fields, const QString& name, bool marked,
+                   int width, QIODevice& content, ReadResult& result, bool& any_row) {
+    const RegionRead got = read_region(flow, fields, name, marked, width, content);
+    any_row = any_row || got.any_row;
+    if (!got.complete) {
+        add_once(result.failed_regions, name);
+    }
+}
+
 ReadResult finish(OutputLog& log, ContentReplacement& content, const QString& content_file,
                   ReadResult result, bool any_row) {
     const QString file = file_name_of(content_file);
@@ -154,11 +164,7 @@ ReadResult read_from_selections(FlowContext& flow, double total, const QString& 
         if (name.isEmpty() || !result.regions.contains(name)) {
             continue;
         }
-        const RegionRead got = read_region(flow, fields, name, marked, width, content.device());
-        any_row = any_row || got.any_row;
-        if (!got.complete) {
-            add_once(result.failed_regions, name);
-        }
+        read_and_note(flow, fields, name, marked, width, content.device(), result, any_row);
         bar.advance();
     }
     return finish(flow.log, content, content_file, result, any_row);
@@ -206,11 +212,7 @@ ReadResult clone_content_read(FlowContext& flow, double total, const QString& id
         if (!fields.at(0).endsWith(QLatin1Char('*')) || name.isEmpty()) {
             continue;
         }
-        const RegionRead got = read_region(flow, fields, name, true, width, content.device());
-        any_row = any_row || got.any_row;
-        if (!got.complete) {
-            add_once(result.failed_regions, name);
-        }
+        read_and_note(flow, fields, name, true, width, content.device(), result, any_row);
         bar.advance();
     }
     return finish(flow.log, content, content_file, result, any_row);
