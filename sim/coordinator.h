@@ -47,6 +47,11 @@ public:
         return request.cmd0 == 0x21 && (request.cmd1 == 0x08 || request.cmd1 == 0x33);
     }
 
+    // An OSAL write or a multi-page update.
+    static bool is_write(const Frame& request) {
+        return request.cmd0 == 0x21 && (request.cmd1 == 0x09 || request.cmd1 == 0x35);
+    }
+
 private:
     NvMemory memory_;
 };

@@ -82,7 +82,7 @@ Bytes with_status(const Bytes& frame, std::uint8_t status, bool read) {
 class Simulator {
 public:
     Simulator(Options options, NvMemory memory)
-        : o_(std::move(options)), coordinator_(std::move(memory)) {}
+        : o_(std::move(options)), coordinator_(std::move(memory)), struck_(o_.faults.size(), 0) {}
 
     ~Simulator() {
         announcement_.withdraw();
@@ -305,10 +305,21 @@ private:
         std::optional<int> status;
         std::optional<int> late;
         std::optional<int> short_to;
+        bool duplicate = false;
+        bool ignore_write = false;
         Bytes before;
-        for (const Fault& fault : o_.faults) {
+        for (std::size_t i = 0; i < o_.faults.size(); ++i) {
+            const Fault& fault = o_.faults[i];
             if (!fault.selector.matches(f)) {
                 continue;
+            }
+            // A fault that has struck its count of requests no longer matches;
+            // each match counts, even where another option of its kind wins.
+            if (fault.strikes > 0) {
+                if (struck_[i] >= fault.strikes) {
+                    continue;
+                }
+                ++struck_[i];
             }
             switch (fault.kind) {
                 case FaultKind::Silent:
@@ -336,9 +347,16 @@ private:
                     before.insert(before.end(), frame.begin(), frame.end());
                     break;
                 }
+                case FaultKind::Duplicate:
+                    duplicate = true;
+                    break;
+                case FaultKind::IgnoreWrite:
+                    ignore_write = true;
+                    break;
             }
         }
-        const bool carry_out = !silent && (!status || *status == 0x00);
+        const bool carry_out =
+            !silent && (!status || *status == 0x00) && !(ignore_write && Coordinator::is_write(f));
         const Answer a = coordinator_.handle(f, carry_out);
 
         const Clock::time_point start = std::max(now, busy_until_);
@@ -354,9 +372,10 @@ private:
         busy_until_ = due;
 
         Bytes out = before;
+        Bytes reply;
         bool answer = false;
         if (a.reply && !silent) {
-            Bytes reply = *a.reply;
+            reply = *a.reply;
             if (status) {
                 reply =
                     with_status(reply, static_cast<std::uint8_t>(*status), Coordinator::is_read(f));
@@ -372,6 +391,10 @@ private:
         }
         if (!out.empty() || answer) {
             enqueue(due, std::move(out), answer);
+        }
+        if (duplicate && answer) {
+            // Right behind the reply, as output of its own: not the answer.
+            enqueue(due, reply, false);
         }
         if (!silent) {
             for (const LaterFrame& later : a.later) {
@@ -472,6 +495,7 @@ private:
 
     Options o_;
     Coordinator coordinator_;
+    std::vector<int> struck_;  // requests each fault has struck so far
     Announcement announcement_;
     FrameReader reader_;
     std::string pts_path_;

@@ -66,6 +66,17 @@ bool parse_count(const std::string& text, int max, int& value) {
     return value <= max;
 }
 
+// A selector, optionally followed by "@K": the fault strikes only the first K
+// requests the selector matches.
+bool parse_fault_selector(const std::string& text, Fault& fault) {
+    const std::size_t at = text.find('@');
+    if (at == std::string::npos) {
+        return parse_selector(text, fault.selector);
+    }
+    return parse_selector(text.substr(0, at), fault.selector) &&
+           parse_count(text.substr(at + 1), 1000000, fault.strikes) && fault.strikes >= 1;
+}
+
 }  // namespace
 
 bool Selector::matches(const Frame& request) const {
@@ -162,11 +173,15 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
                 error = "--boot-ms: \"" + value + "\" is not a number of milliseconds";
                 return false;
             }
-        } else if (opt == "--silent" || opt == "--bad-fcs") {
+        } else if (opt == "--silent" || opt == "--bad-fcs" || opt == "--duplicate" ||
+                   opt == "--ignore-write") {
             Fault f;
-            f.kind = opt == "--silent" ? FaultKind::Silent : FaultKind::BadFcs;
-            if (!parse_selector(value, f.selector)) {
-                error = opt + ": \"" + value + "\" is not a selector (CMD0CMD1[/ITEM[/SUB]])";
+            f.kind = opt == "--silent"      ? FaultKind::Silent
+                     : opt == "--bad-fcs"   ? FaultKind::BadFcs
+                     : opt == "--duplicate" ? FaultKind::Duplicate
+                                            : FaultKind::IgnoreWrite;
+            if (!parse_fault_selector(value, f)) {
+                error = opt + ": \"" + value + "\" is not a selector (CMD0CMD1[/ITEM[/SUB]][@K])";
                 return false;
             }
             o.faults.push_back(f);
@@ -174,8 +189,8 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
                    opt == "--unsolicited" || opt == "--short") {
             Fault f;
             const std::size_t eq = value.find('=');
-            if (eq == std::string::npos || !parse_selector(value.substr(0, eq), f.selector)) {
-                error = opt + ": \"" + value + "\" is not SELECTOR=VALUE";
+            if (eq == std::string::npos || !parse_fault_selector(value.substr(0, eq), f)) {
+                error = opt + ": \"" + value + "\" is not SELECTOR[@K]=VALUE";
                 return false;
             }
             const std::string v = value.substr(eq + 1);
@@ -236,7 +251,11 @@ prints "saved" on stdout.
 
 Faults (each may be given many times). SEL is CMD0CMD1 in hex, optionally
 followed by /ITEM and /SUB (four hex digits each): 2108, 2108/0021,
-2133/0004/0001.
+2133/0004/0001. Any SEL may end in @K (K from 1 to 1000000): the fault then
+strikes only the first K requests its selector matches, counted for each
+option on its own, and later ones are answered as usual: 2108@1,
+2133/0004/0001@2=01. A fault that has struck K times no longer matches, so
+the next matching option of its kind wins.
   --silent SEL       ignore the request: no reply, nothing carried out
   --bad-fcs SEL      reply with a wrong FCS (the right one XOR 0xFF)
   --status SEL=XX    reply with status XX (a read answered with a status other
@@ -247,6 +266,13 @@ followed by /ITEM and /SUB (four hex digits each): 2108, 2108/0021,
   --unsolicited SEL=HEX
                      send the frame CMD0 CMD1 DATA = HEX before the reply
   --short SEL=N      send only the first N bytes of the reply frame
+  --duplicate SEL    send the reply frame (as damaged by the other faults)
+                     twice; the request is carried out once. The copy is a
+                     line of its own in --trace-sent and not a reply frame
+                     for --hangup-after
+  --ignore-write SEL answer an OSAL write (2109) or multi-page update (2135)
+                     as if carried out but leave the memory unchanged; no
+                     effect on other commands
   --hangup-after N   close the terminal and exit after N reply frames
   --pace             send at the line rate of 115200 baud 8N1
   --latency MS       the device takes MS milliseconds for each request

@@ -22,11 +22,24 @@ struct Selector {
     bool matches(const Frame& request) const;
 };
 
-enum class FaultKind { Silent, BadFcs, Status, Late, Noise, Unsolicited, Short };
+enum class FaultKind {
+    Silent,
+    BadFcs,
+    Status,
+    Late,
+    Noise,
+    Unsolicited,
+    Short,
+    Duplicate,
+    IgnoreWrite
+};
 
 struct Fault {
     FaultKind kind = FaultKind::Silent;
     Selector selector;
+    // How many of the requests its selector matches it strikes, from the
+    // first on ("SEL@K"); 0: every one.
+    int strikes = 0;
     int number = 0;  // status byte, milliseconds or byte count
     Bytes bytes;     // noise bytes, or CMD0 CMD1 DATA of an unsolicited frame
 };

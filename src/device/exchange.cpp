@@ -7,32 +7,89 @@ namespace {
 
 constexpr int kPingCmd0 = 0x21;
 constexpr int kPingCmd1 = 0x01;
+constexpr int kDrainChunk = 4096;
 
-// A request that went without a usable reply, or whose barrier failed.
-void count_missed(SerialLink& port) {
-    LinkSync& sync = port.sync();
-    sync.in_doubt = true;
-    if (++sync.missed_in_row >= kRequestsWithoutReplyLimit) {
-        throw NoReplyError();
+// Bytes that came after the last usable reply and before anything that could
+// answer a later request: a frame in them with that reply's command bytes is
+// a second answer to it. Input after a request that got no usable reply is
+// that request's own late reply, and doubts nothing.
+void look_at_stale(LinkSync& sync, const QByteArray& bytes) {
+    if (sync.last_answered != 0 && holds_frame_of(bytes, sync.last_reply_command)) {
+        sync.doubted.insert(sync.last_answered);
     }
 }
 
-// Runs the barrier when the link is in doubt. False when the device did not
-// answer it, so nothing may be sent.
-bool in_step(SerialLink& port) {
+// Takes every byte that waits, without waiting for more, and looks at it:
+// none of it can answer a request not sent yet. Before a link's first request
+// there is nothing to look for (the input was discarded when it opened), and
+// what waits is left for the reader.
+void drain(SerialLink& port) {
     LinkSync& sync = port.sync();
-    if (!sync.in_doubt) {
-        return true;
+    if (sync.requests == 0) {
+        return;
     }
+    QByteArray bytes = sync.unread;
+    sync.unread.clear();
+    for (;;) {
+        const QByteArray got = port.read_bytes(kDrainChunk, 0);
+        bytes.append(got);
+        if (got.size() < kDrainChunk) {
+            break;
+        }
+    }
+    look_at_stale(sync, bytes);
+}
+
+// Discards and looks at what waits, sends the ping and awaits its reply; all
+// that comes before it answers earlier requests. False when the device did
+// not answer, so nothing may be sent.
+bool barrier(SerialLink& port) {
+    LinkSync& sync = port.sync();
+    drain(port);
     port.flush();
     const QByteArray ping = ping_request();
     send_request(port, ping);
-    if (read_reply_to(port, ping).whole) {
+    const FrameRead reply = read_reply_to(port, ping);
+    look_at_stale(sync, reply.passed);
+    if (reply.whole) {
         sync.in_doubt = false;
+        sync.missed_in_row = 0;
         return true;
     }
-    count_missed(port);
+    sync.in_doubt = true;
+    sync.last_answered = 0;
+    if (++sync.missed_in_row >= kRequestsWithoutReplyLimit) {
+        throw NoReplyError();
+    }
     return false;
+}
+
+// Brings the link in step before a request: the barrier on a link in doubt,
+// otherwise a look at what came since the last reply.
+bool ready_to_send(SerialLink& port) {
+    if (port.sync().in_doubt) {
+        return barrier(port);
+    }
+    drain(port);
+    return true;
+}
+
+Exchange attempt(SerialLink& port, const QByteArray& request) {
+    if (!ready_to_send(port)) {
+        return {};
+    }
+    LinkSync& sync = port.sync();
+    sync.last_answered = 0;
+    send_request(port, request);
+    const quint64 serial = ++sync.requests;
+    const FrameRead reply = read_reply_to(port, request);
+    if (reply.whole) {
+        sync.last_answered = serial;
+        sync.last_reply_command = reply_command_of(request);
+    } else {
+        sync.in_doubt = true;
+    }
+    return Exchange{reply.text, reply.whole, serial};
 }
 
 }  // namespace
@@ -45,25 +102,32 @@ QByteArray ping_request() {
     return request_finish(request_start(0x00, kPingCmd0, kPingCmd1));
 }
 
-QString send_and_read(SerialLink& port, const QByteArray& request) {
-    if (!in_step(port)) {
-        return QString();
+Exchange send_and_read(SerialLink& port, const QByteArray& request, Attempts attempts) {
+    Exchange got = attempt(port, request);
+    if (!got.usable && attempts == Attempts::Twice) {
+        const Exchange again = attempt(port, request);
+        if (again.serial != 0) {
+            got = again;
+        }
     }
-    send_request(port, request);
-    const FrameRead reply = read_reply_to(port, request);
-    if (reply.whole) {
-        port.sync().missed_in_row = 0;
-    } else {
-        count_missed(port);
-    }
-    return reply.text;
+    return got;
+}
+
+bool settle(SerialLink& port) {
+    return barrier(port);
+}
+
+bool is_doubted(const SerialLink& port, quint64 serial) {
+    return port.sync().doubted.contains(serial);
 }
 
 bool send_without_reply(SerialLink& port, const QByteArray& request) {
-    if (!in_step(port)) {
+    if (!ready_to_send(port)) {
         return false;
     }
+    port.sync().last_answered = 0;
     send_request(port, request);
+    ++port.sync().requests;
     return true;
 }
 

@@ -15,21 +15,26 @@
 // arrives before that reply is stale and is dropped. When the ping is not
 // answered within the read timeout, the request is not sent and ends as a
 // request without a reply; the barrier is tried again before the next one.
+// So a late reply is never taken for a later request's, and nothing is sent
+// to a device in an unknown state.
 //
-// So a late reply is never taken for a later request's, nothing is sent to a
-// device in an unknown state, and a silent device costs one read timeout per
-// request, never two.
+// The device is lost when it stops answering the barrier: the third ping in
+// a row without a reply throws NoReplyError, before anything else is sent. A
+// device that answers the ping but not some request is not lost; that request
+// just fails.
 //
-// Each link counts the requests in a row that got no usable reply, a request
-// whose barrier failed among them; a usable reply starts the count again.
-// The third throws NoReplyError, before anything else is sent, so a device
-// that stops answering costs at most three read timeouts.
+// One reply per request. A reply is trusted only when no second frame
+// answering the same request comes: input that arrives after the reply and
+// before the next request is sent, or before the reply to a settling ping,
+// is looked at, and a frame in it with the reply's command bytes makes that
+// request doubted (see is_doubted). Callers that keep values settle the link
+// before they report them.
 //
 // A link starts in step: its input is discarded when it is opened.
 
-// The device stopped answering: the third request in a row got no usable
-// reply. what() is "no reply to 3 requests in a row", the reason that
-// follows "Connection to {port} lost: ". Caught like any lost port.
+// The device stopped answering the barrier ping: three in a row. what() is
+// "no reply to 3 requests in a row", the reason that follows "Connection to
+// {port} lost: ". Caught like any lost port.
 class NoReplyError : public PortError {
 public:
     NoReplyError();
@@ -40,13 +45,39 @@ constexpr int kRequestsWithoutReplyLimit = 3;
 // The ping that serves as the barrier: FE 00 21 01 20.
 QByteArray ping_request();
 
+// What one request got.
+struct Exchange {
+    // Reply text of the frame taken: the reply; a damaged or short reply
+    // when nothing better came (its frame check fails); "" when no reply came
+    // or the barrier failed and nothing was sent.
+    QString reply;
+    // The reply came whole, with a good FCS.
+    bool usable = false;
+    // Number of the request on its link (1, 2, ...), to ask is_doubted
+    // about; 0 when nothing was sent.
+    quint64 serial = 0;
+};
+
+// How often a request is sent when it gets no usable reply. Requests that
+// are safe to repeat (reads, length queries, writes and updates) are sent a
+// second time, after the barrier.
+enum class Attempts { Once, Twice };
+
 // Sends a request that expects a reply and reads the reply: the next whole
 // frame whose CMD0 is the request's with 0x40 set and whose CMD1 is the
-// request's. Returns its reply text; a damaged or short reply to it when
-// nothing better came (its frame check fails); "" when no reply came or the
-// barrier failed and nothing was sent. Throws NoReplyError as above and
-// PortError when the port fails.
-QString send_and_read(SerialLink& port, const QByteArray& request);
+// request's. Throws NoReplyError as above and PortError when the port fails.
+Exchange send_and_read(SerialLink& port, const QByteArray& request,
+                       Attempts attempts = Attempts::Once);
+
+// Makes sure that every request sent so far has had its one reply: the input
+// that waits is looked at and a ping is answered (the barrier, when the link
+// is in doubt). Afterwards is_doubted tells of every request before it. False
+// when the ping went unanswered (which counts as above, and may throw).
+bool settle(SerialLink& port);
+
+// Whether the request numbered `serial` got a second frame answering it, so
+// its reply cannot be trusted.
+bool is_doubted(const SerialLink& port, quint64 serial);
 
 // Sends a request that expects no reply (the reset request). It neither adds
 // to nor ends the count of requests without a reply. On a link in doubt the

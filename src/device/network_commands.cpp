@@ -27,7 +27,7 @@ QByteArray startup_request() {
 // Sends the request and logs `success` or `failure` as the reply says.
 void exchange(OutputLog& log, SerialLink& port, const QByteArray& request, const QString& success,
               const QString& failure) {
-    const QString reply = send_and_read(port, request);
+    const QString reply = send_and_read(port, request).reply;
     if (reply.isEmpty()) {
         write_func(log, failure);
     } else if (reply_status(reply) == QLatin1String("00")) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/output_log.h"
+#include "device/exchange.h"
 #include "device/frames.h"
 
 namespace {
@@ -95,7 +96,7 @@ ReadReply take_read_reply(const QString& reply) {
     r.length = rest.mid(8, 2);
     const int length = r.length.toInt(nullptr, 16);
     r.value = rest.mid(10, 2 * length);
-    r.ok = reply_fcs_ok(reply);
+    r.ok = r.value.size() == 2 * length && reply_fcs_ok(reply);
     return r;
 }
 
@@ -105,7 +106,36 @@ QString take_length_reply(const QString& reply) {
     if (reply.size() < 10 || !reply_fcs_ok(reply)) {
         return QStringLiteral("0");
     }
-    return reply.mid(6, 2);
+    const QString data = reply.mid(6, std::min<int>(8, static_cast<int>(reply.size()) - 8));
+    unsigned length = 0;
+    for (int i = static_cast<int>(data.size()) / 2 - 1; i >= 0; --i) {
+        length = length << 8 | data.mid(2 * i, 2).toUInt(nullptr, 16);
+    }
+    return length_text(length);
+}
+
+QString length_text(unsigned bytes) {
+    return QStringLiteral("%1").arg(bytes, 2, 16, QLatin1Char('0'));
+}
+
+QString read_failure(const QString& region, const QString& problem) {
+    return QStringLiteral("Failure: Could not read %1 (%2)").arg(region, problem);
+}
+
+QString doubt_problem(const SerialLink& port, const QList<quint64>& requests) {
+    for (const quint64 serial : requests) {
+        if (is_doubted(port, serial)) {
+            return QStringLiteral("a second reply came");
+        }
+    }
+    return QString();
+}
+
+QString confirm_replies(SerialLink& port, const QList<quint64>& requests) {
+    if (!settle(port) && !settle(port)) {
+        return QStringLiteral("no reply to the check that follows");
+    }
+    return doubt_problem(port, requests);
 }
 
 QString first_problem(std::initializer_list<HexField> fields) {
@@ -138,5 +168,9 @@ bool write_confirmed(OutputLog& log, const QString& region, const QString& reply
         write_func(log, write_failure(region, reply_code(reply)));
         return false;
     }
-    return reply_fcs_ok(reply);
+    if (!reply_fcs_ok(reply)) {
+        write_func(log, write_failure(region, QStringLiteral("reply failed its check")));
+        return false;
+    }
+    return true;
 }

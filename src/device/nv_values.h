@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <initializer_list>
 
 class OutputLog;
+class SerialLink;
 
 // Helpers shared by the OSAL and multi-page item commands: reading id and
 // length texts, turning value texts into the bytes a request carries and a
@@ -37,12 +39,19 @@ QString first_problem(std::initializer_list<HexField> fields);
 // `stated`, else "".
 QString value_length_problem(const QString& value, unsigned stated, const QString& length);
 
+// What a write or an update got.
+struct WriteSent {
+    bool confirmed = false;  // the device confirmed every piece; else a line was logged
+    bool unanswered = false;  // not confirmed because no reply came at all
+    QList<quint64> requests;
+};
+
 // "Failure: Could not write to: {region} ({problem})".
 QString write_failure(const QString& region, const QString& problem);
 
-// Examines the reply to a write or update: no reply and a status other than
-// "00" are reported with write_failure; a "00" reply is then frame-checked
-// and not reported. True when the device confirmed the write.
+// Examines the reply to a write or update: no reply, a status other than
+// "00" and a "00" reply that fails its frame check are reported with
+// write_failure. True when the device confirmed the write.
 bool write_confirmed(OutputLog& log, const QString& region, const QString& reply);
 
 // Checks a value text: "" when it is hex digits of an even count, otherwise
@@ -62,7 +71,7 @@ QString hex4(unsigned value);
 
 // The usable parts of a read reply whose status was "00".
 struct ReadReply {
-    bool ok = false;  // frame check passed and the length byte is present
+    bool ok = false;  // frame check passed, the length byte and the whole value are present
     QString length;   // the reply's length byte, two lower-case hex digits
     QString value;    // the value as received (device order), possibly short
 };
@@ -70,9 +79,29 @@ struct ReadReply {
 // Splits off the received FCS, takes the length byte (characters 8-9) and
 // the value (the next twice-the-length-byte characters, or fewer when the
 // text ends earlier) and checks the frame. A reply that ends before its
-// length byte fails.
+// length byte, or before the end of the value its length byte announces,
+// fails.
 ReadReply take_read_reply(const QString& reply);
 
-// The first DATA byte of a length query's reply, or "0" when there is no
-// usable reply: none, one that fails its frame check, or one without DATA.
+// The length a length query's reply carries, all its DATA bytes (up to four,
+// low byte first), as lower-case hex digits, at least two: "74", "142". "0"
+// when there is no usable reply: none, one that fails its frame check, or one
+// without DATA.
 QString take_length_reply(const QString& reply);
+
+// A byte count as lower-case hex digits, at least two: 0x74 gives "74".
+QString length_text(unsigned bytes);
+
+// "Failure: Could not read {region} ({problem})".
+QString read_failure(const QString& region, const QString& problem);
+
+// Settles the link (device/exchange.h), once more when the first ping goes
+// unanswered, and tells whether every request of `requests` had exactly one
+// reply: "" when so, otherwise the problem for a failure line ("a second
+// reply came", or "no reply to the check that follows" when the device did not
+// answer the settling ping).
+QString confirm_replies(SerialLink& port, const QList<quint64>& requests);
+
+// Only the look at the requests, for a link settled already: "" or "a second
+// reply came".
+QString doubt_problem(const SerialLink& port, const QList<quint64>& requests);

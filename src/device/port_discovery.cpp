@@ -183,8 +183,8 @@ PortSettings discovery_settings(Platform platform) {
 }
 
 int sys_ping(SerialLink& port) {
-    const QString reply = send_and_read(port, ping_request());
-    return (!reply.isEmpty() && reply_fcs_ok(reply)) ? 1 : 0;
+    const Exchange got = send_and_read(port, ping_request());
+    return (!got.reply.isEmpty() && reply_fcs_ok(got.reply)) ? 1 : 0;
 }
 
 QStringList serial_ports(const DiscoveryEnv& env) {

@@ -1,5 +1,6 @@
 #include <QDeadlineTimer>
 #include <QSerialPort>
+#include <algorithm>
 
 #include "device/serial_link.h"
 
@@ -46,10 +47,9 @@ public:
                 got.append(port_.read(count - got.size()));
                 continue;
             }
-            const qint64 left = deadline.remainingTime();
-            if (left <= 0) {
-                break;
-            }
+            // With no time left the port is still asked once for what has
+            // arrived, so a read that must not wait sees the input.
+            const qint64 left = std::max<qint64>(deadline.remainingTime(), 0);
             if (!port_.waitForReadyRead(static_cast<int>(left))) {
                 // Bytes that arrived before the port failed still count.
                 if (port_.bytesAvailable() > 0) {
@@ -59,7 +59,7 @@ public:
                     port_.error() != QSerialPort::TimeoutError) {
                     fail();
                 }
-                if (port_.bytesAvailable() == 0 && deadline.hasExpired()) {
+                if (port_.bytesAvailable() == 0 && (left == 0 || deadline.hasExpired())) {
                     break;
                 }
             }

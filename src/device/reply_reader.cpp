@@ -77,12 +77,18 @@ FrameRead read_frame(SerialLink& port, int cmd0, int cmd1, int start_ms) {
     sync.unread.clear();
 
     FrameRead damaged;  // the first damaged frame that named the wanted command
+    QByteArray passed;  // bytes passed over so far and dropped from `in`
+    // The end of a damaged reply that arrived whole: a frame that ends within
+    // it is part of its value, never the reply.
+    int fence = -1;
     int pos = 0;
     for (;;) {
         while (pos < in.size() && in.at(pos) != kSof) {
             ++pos;
         }
         if (pos >= in.size()) {
+            passed.append(in.bytes());
+            fence -= in.size();
             in.clear();
             pos = 0;
             // Once the reply came damaged, nothing better is on its way.
@@ -96,38 +102,75 @@ FrameRead read_frame(SerialLink& port, int cmd0, int cmd1, int start_ms) {
         // arrive whole, counted from the first wait's end at the latest.
         const qint64 frame_deadline = std::min(in.arrived(pos), start_deadline) + rest_ms;
         auto whole_size = [&] { return in.size() - pos >= 2 ? in.at(pos + 1) + 5 : 2; };
-        while (in.size() - pos < whole_size()) {
+        auto have = [&] { return in.size() - pos; };
+        auto names_wanted = [&] {
+            return (have() < 3 || in.at(pos + 2) == cmd0) && (have() < 4 || in.at(pos + 3) == cmd1);
+        };
+        // Wait for the frame while it may still be the wanted one.
+        while (have() < whole_size() && names_wanted()) {
             if (!in.take(pos + whole_size() - in.size(), frame_deadline)) {
                 break;
             }
         }
-        const int have = in.size() - pos;
         const QByteArray frame = in.bytes().mid(pos, whole_size());
-        const bool names_wanted =
-            (have < 3 || in.at(pos + 2) == cmd0) && (have < 4 || in.at(pos + 3) == cmd1);
-        const bool good = have >= whole_size() && whole_size() > 2 && good_fcs(frame);
-        if (names_wanted && good) {
+        const bool arrived_whole = have() >= whole_size() && whole_size() > 2;
+        const bool good = arrived_whole && good_fcs(frame);
+        if (names_wanted() && good && pos + whole_size() > fence) {
+            passed.append(in.bytes().left(pos));
             sync.unread = in.bytes().mid(pos + frame.size());
-            return FrameRead{reply_text(frame), true};
+            return FrameRead{reply_text(frame), true, passed};
         }
-        // A frame cut short whose last byte happens to match the check of the
-        // bytes before it would pass the commands' frame check: it is passed
-        // over like a false start, never returned as a reply.
-        if (names_wanted && have >= 2 && damaged.text.isEmpty() &&
-            !reply_fcs_ok(reply_text(frame))) {
-            damaged.text = reply_text(frame);
+        if (names_wanted() && have() >= 2) {
+            // A frame cut short whose last byte happens to match the check of
+            // the bytes before it would pass the commands' frame check: it is
+            // passed over like a false start, never returned as a reply.
+            if (damaged.text.isEmpty() && !reply_fcs_ok(reply_text(frame))) {
+                damaged.text = reply_text(frame);
+            }
+            // The damaged reply itself: no frame that its value holds is
+            // taken. One that starts in it and ends past it may be the reply
+            // after a reply cut short.
+            if (arrived_whole) {
+                fence = std::max(fence, pos + whole_size());
+            }
         }
-        // A frame for something else, or a false start. Looking again from the
-        // byte after its SOF, rather than after the frame it seemed to be,
-        // never lets a stray byte that happened to pass the check swallow the
-        // reply behind it.
+        // A false start, or a frame cut short. Looking again from the byte
+        // after its SOF, rather than after the frame it seemed to be, never
+        // lets a stray byte swallow the reply behind it.
         ++pos;
     }
+    damaged.passed = passed;
     return damaged;
 }
 
 FrameRead read_reply_to(SerialLink& port, const QByteArray& request) {
-    const int cmd0 = request.size() > 2 ? static_cast<unsigned char>(request[2]) | 0x40 : -1;
-    const int cmd1 = request.size() > 3 ? static_cast<unsigned char>(request[3]) : -1;
-    return read_frame(port, cmd0, cmd1, port.read_timeout_ms());
+    const int command = reply_command_of(request);
+    return read_frame(port, command >= 0 ? command >> 8 : -1, command >= 0 ? command & 0xFF : -1,
+                      port.read_timeout_ms());
+}
+
+int reply_command_of(const QByteArray& request) {
+    if (request.size() < 4) {
+        return -1;
+    }
+    return (static_cast<unsigned char>(request[2]) | 0x40) << 8 |
+           static_cast<unsigned char>(request[3]);
+}
+
+bool holds_frame_of(const QByteArray& bytes, int command) {
+    if (command < 0) {
+        return false;
+    }
+    const int size = static_cast<int>(bytes.size());
+    for (int pos = 0; pos + 4 <= size; ++pos) {
+        const auto at = [&](int i) { return static_cast<unsigned char>(bytes[pos + i]); };
+        if (at(0) != kSof || at(2) != (command >> 8) || at(3) != (command & 0xFF)) {
+            continue;
+        }
+        const int whole = at(1) + 5;
+        if (pos + whole > size || good_fcs(bytes.mid(pos, whole))) {
+            return true;
+        }
+    }
+    return false;
 }

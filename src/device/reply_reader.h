@@ -15,6 +15,10 @@ struct FrameRead {
     QString text;
     // The text is a whole frame with a good FCS.
     bool whole = false;
+    // The bytes taken from the input and passed over before the frame found
+    // (all of them when none was found): frames of other commands, noise,
+    // damaged frames.
+    QByteArray passed;
 };
 
 // Reads the next frame whose CMD0 and CMD1 are `cmd0` and `cmd1`.
@@ -24,11 +28,16 @@ struct FrameRead {
 // before the first wait ends is still taken. Nothing is ever waited for past
 // `start_ms` plus the read timeout.
 //
-// Bytes before a start of frame are skipped. Whole frames with a good FCS and
-// other command bytes (frames the device sent by itself) are passed over. A
-// start of frame whose "frame" fails its FCS or never arrives whole is a false
-// start: the search goes on at the byte after it, so a stray 0xFE or a frame
-// cut short does not hide the reply behind it.
+// Bytes before a start of frame are skipped. A start of frame whose command
+// bytes are others is decided on at once: when it is already whole with a
+// good FCS (a frame the device sent by itself) it is passed over whole,
+// otherwise it is a false start and the search goes on at the byte after its
+// SOF, without waiting for the rest of it. So a stray 0xFE costs no time and
+// a frame cut short does not hide the reply behind it.
+//
+// A frame that names the wanted command, arrived whole and fails its check is
+// the damaged reply: it is passed over whole, so no frame inside its value is
+// ever taken, and nothing more is awaited.
 //
 // Bytes read beyond the frame found are kept on the link for the next read.
 FrameRead read_frame(SerialLink& port, int cmd0, int cmd1, int start_ms);
@@ -36,3 +45,12 @@ FrameRead read_frame(SerialLink& port, int cmd0, int cmd1, int start_ms);
 // read_frame for the reply to `request`: CMD0 the request's with 0x40 set, CMD1
 // the request's, within the port's read timeout.
 FrameRead read_reply_to(SerialLink& port, const QByteArray& request);
+
+// The CMD0 and CMD1 of the reply to `request`, as one number (CMD0 << 8 |
+// CMD1); -1 for a request too short to have them.
+int reply_command_of(const QByteArray& request);
+
+// Whether `bytes` hold a frame with this CMD0 and CMD1 (`command` as from
+// reply_command_of): a whole one with a good FCS, or the start of one (SOF,
+// LEN and both command bytes) that the bytes end inside.
+bool holds_frame_of(const QByteArray& bytes, int command);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -28,8 +29,16 @@ struct LinkSync {
     // A request went without a usable reply, so its reply may still come:
     // the next request is preceded by a barrier.
     bool in_doubt = false;
-    // Requests in a row without a usable reply; a failed barrier counts.
+    // Barrier pings in a row that went unanswered.
     int missed_in_row = 0;
+    // Requests sent so far; the number of the last one.
+    quint64 requests = 0;
+    // The last request that got a usable reply, and that reply's command
+    // bytes (CMD0 << 8 | CMD1; -1: none yet).
+    quint64 last_answered = 0;
+    int last_reply_command = -1;
+    // Requests that got a second frame answering them.
+    QSet<quint64> doubted;
 };
 
 // The serial line as the commands see it.
@@ -55,6 +64,7 @@ public:
     }
 
     LinkSync& sync() { return sync_; }
+    const LinkSync& sync() const { return sync_; }
 
 protected:
     // Discards the port's pending input and output.

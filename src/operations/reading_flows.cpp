@@ -78,16 +78,14 @@ RegionRead read_region(FlowContext& flow, const QStringList& fields, const QStri
     }
     const QString length = sys_nv_length(flow.port, name, item_id, sub_id);
     if (length == QLatin1String("0")) {
-        return {};  // no length: skipped without a line
+        update_output(flow.log, QStringLiteral("Failure: Could not read the length of %1").arg(name));
+        return {};
     }
     const EntriesRead got = sys_nv_read(flow.log, flow.port, name, item_id, sys_id, sub_id, length,
                                         fields.value(4), content, width, marked);
     return {got.rows > 0, got.complete()};
 }
 
-// Ends a flow that went through its regions: the new content takes the
-// file's place, unless nothing at all could be read, in which case the
-// earlier file is worth more than an empty one.
 // Reads one region and notes in `result` and `any_row` what came of it.
 void read_and_note(FlowContext& flow, const QStringList& fields, const QString& name, bool marked,
                    int width, QIODevice& content, ReadResult& result, bool& any_row) {
@@ -98,6 +96,9 @@ void read_and_note(FlowContext& flow, const QStringList& fields, const QString& 
     }
 }
 
+// Ends a flow that went through its regions: the new content takes the
+// file's place, unless nothing at all could be read, in which case the
+// earlier file is worth more than an empty one.
 ReadResult finish(OutputLog& log, ContentReplacement& content, const QString& content_file,
                   ReadResult result, bool any_row) {
     const QString file = file_name_of(content_file);

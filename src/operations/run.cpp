@@ -20,7 +20,7 @@ void log_reset_advice(OutputLog& log) {
 }
 
 // The closing lines of a run that ended well enough to have them.
-enum class Closing { Clone, WriteIncomplete, RestartAdvice, Finished };
+enum class Closing { Clone, WriteIncomplete, ValuesIncomplete, RestartAdvice, Finished };
 
 void log_closing_lines(OutputLog& log, const Clock& clock, Closing closing, int failures) {
     switch (closing) {
@@ -37,7 +37,12 @@ void log_closing_lines(OutputLog& log, const Clock& clock, Closing closing, int 
             }
             break;
         case Closing::WriteIncomplete:
-            update_output(log, QStringLiteral("Write incomplete: %1 row(s) were not written. "
+            update_output(log, QStringLiteral("Write incomplete: %1 region(s) were not written. "
+                                              "Check the lines above and try again.")
+                                   .arg(failures));
+            break;
+        case Closing::ValuesIncomplete:
+            update_output(log, QStringLiteral("Write incomplete: %1 value(s) were not written. "
                                               "Check the lines above and try again.")
                                    .arg(failures));
             break;
@@ -202,6 +207,9 @@ RunOutcome run_start_process(const RunRequest& request, OutputLog& log, Progress
             out.failures = write.content_rejected
                                ? static_cast<int>(read.regions.size())
                                : distinct_count(read.failed_regions, write.failed_regions);
+        } else if (wrote_from_file) {
+            out.error = write.error;
+            out.failures = static_cast<int>(write.failed_regions.size());
         } else {
             out.error = write.error;
             out.failures = write.failed_rows;
@@ -209,8 +217,10 @@ RunOutcome run_start_process(const RunRequest& request, OutputLog& log, Progress
     }
 
     if (!out.error) {
+        const bool typed_values = plan.write_phase && !plan.clone && !wrote_from_file;
         const Closing closing = plan.clone                            ? Closing::Clone
                                 : wrote_from_file && out.failures > 0 ? Closing::WriteIncomplete
+                                : typed_values && out.failures > 0    ? Closing::ValuesIncomplete
                                 : request.write_from_file             ? Closing::RestartAdvice
                                                                       : Closing::Finished;
         log_closing_lines(log, clock, closing, out.failures);

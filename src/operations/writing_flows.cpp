@@ -1,6 +1,11 @@
 #include "operations/writing_flows.h"
 
+#include <QHash>
+#include <QPair>
+
 #include "core/output_log.h"
+#include "device/exchange.h"
+#include "device/nv_values.h"
 #include "device/multi_page_commands.h"
 #include "device/osal_commands.h"
 #include "files/file_checks.h"
@@ -25,25 +30,110 @@ enum class RowWrite {
     NotHex,      // Data holds a character that is not a hex digit
     TooFew,      // fewer than four fields
     PassedOver,  // an empty field: nothing to write
+    GivenUp,     // not sent: the region's requests went unanswered
 };
 
-// What a flow tallies of its rows.
-class Tally {
-public:
-    explicit Tally(WriteResult& result) : result_(result) {}
+// "{region} entry 0x{SUB}", as the failure lines of one entry name it.
+QString entry_name(const QString& region, const QString& sub_id) {
+    unsigned sub = 0;
+    if (read_hex_field(QStringLiteral("sub id"), sub_id, 0xFFFF, sub).isEmpty()) {
+        return QStringLiteral("%1 entry 0x%2").arg(region, hex4(sub).toUpper());
+    }
+    return QStringLiteral("%1 entry %2").arg(region, sub_id);
+}
 
-    void count(RowWrite outcome, const QString& region) {
-        if (outcome == RowWrite::Written || outcome == RowWrite::PassedOver) {
+// Rows of one region in a row without any reply before the rest of that
+// region is given up.
+constexpr int kUnansweredLimit = 3;
+
+// What a flow keeps of each region it writes, until the region's last row:
+// then the device is settled and the region gets its one line, success or
+// failure, unless a failure line named it already.
+class RegionWrites {
+public:
+    RegionWrites(FlowContext& flow, WriteResult& result) : flow_(flow), result_(result) {}
+
+    // A region's rows are all handled after its last row, `last`.
+    void expect(const QString& region, int last) { last_row_[region] = last; }
+
+    bool given_up(const QString& region) const { return state_.value(region).given_up; }
+
+    // A row written (or not) with these requests; `label` names it in a line.
+    void note(const QString& region, const QString& label, RowWrite outcome, const WriteSent& sent) {
+        State& st = state_[region];
+        if (outcome == RowWrite::PassedOver) {
             return;
         }
+        if (outcome == RowWrite::Written) {
+            st.written.append({label, sent.requests});
+        } else {
+            fail(region);
+            ++result_.failed_rows;
+        }
+        st.unanswered_in_row =
+            outcome == RowWrite::NotWritten && sent.unanswered ? st.unanswered_in_row + 1 : 0;
+        if (st.unanswered_in_row == kUnansweredLimit && !st.given_up) {
+            st.given_up = true;
+            update_output(flow_.log, QStringLiteral("Failure: Could not write to: %1 (no reply to "
+                                                    "%2 requests in a row; its other rows were "
+                                                    "not sent)")
+                                         .arg(region)
+                                         .arg(kUnansweredLimit));
+        }
+    }
+
+    // A row of a region given up, not sent.
+    void skip(const QString& region) {
+        fail(region);
         ++result_.failed_rows;
+    }
+
+    // After row `row` of `region`: when it was the region's last, the region
+    // gets its line.
+    void after_row(const QString& region, int row) {
+        if (last_row_.value(region, -1) != row) {
+            return;
+        }
+        State& st = state_[region];
+        if (st.written.isEmpty()) {
+            return;
+        }
+        if (!settle(flow_.port) && !settle(flow_.port)) {
+            update_output(flow_.log, write_failure(region, QStringLiteral("no reply to the check "
+                                                                          "that follows")));
+            fail(region);
+            return;
+        }
+        for (const auto& row_written : st.written) {
+            const QString problem = doubt_problem(flow_.port, row_written.second);
+            if (!problem.isEmpty()) {
+                update_output(flow_.log, write_failure(row_written.first, problem));
+                fail(region);
+                ++result_.failed_rows;
+            }
+        }
+        if (!result_.failed_regions.contains(region)) {
+            update_output(flow_.log, QStringLiteral("Success: Wrote %1 to Memory").arg(region));
+        }
+    }
+
+private:
+    struct State {
+        QList<QPair<QString, QList<quint64>>> written;
+        int unanswered_in_row = 0;
+        bool given_up = false;
+    };
+
+    void fail(const QString& region) {
         if (!result_.failed_regions.contains(region)) {
             result_.failed_regions.append(region);
         }
     }
 
-private:
+    FlowContext& flow_;
     WriteResult& result_;
+    QHash<QString, int> last_row_;
+    QHash<QString, State> state_;
 };
 
 void log_not_hex(OutputLog& log, const QString& region) {
@@ -51,61 +141,68 @@ void log_not_hex(OutputLog& log, const QString& region) {
     update_output(log, QStringLiteral("only contains hexadecimal digits"));
 }
 
-// A multi-page row: Name, Item ID, Sys ID, Sub ID, Length, Data. One success
-// line per run of rows of a region, when the run's first row was written;
-// `last_region` carries the region of the multi-page row handled last.
-RowWrite write_multi_page_row(FlowContext& flow, const QStringList& f, bool data_required,
-                              QString& last_region) {
+// What writing one row got.
+struct RowSent {
+    RowWrite outcome = RowWrite::PassedOver;
+    WriteSent sent;
+    QString label;         // the row as failure lines name it
+};
+
+// A multi-page row: Name, Item ID, Sys ID, Sub ID, Length, Data.
+RowSent write_multi_page_row(FlowContext& flow, const QStringList& f, bool data_required) {
+    RowSent row;
     const QString& data = f.at(5);
     for (int i = 1; i <= 4; ++i) {
         if (f.at(i).isEmpty()) {
-            return RowWrite::PassedOver;
+            return row;
         }
     }
     if (data_required && data.isEmpty()) {
-        return RowWrite::PassedOver;
+        return row;
     }
     const QString region = strip_clone_mark(f.at(0));
-    RowWrite outcome = RowWrite::NotHex;
-    if (!check_hex(data)) {
-        const bool written =
-            sys_nv_update(flow.log, flow.port, region, f.at(1), f.at(2), f.at(3), f.at(4), data);
-        if (written && region != last_region) {
-            update_output(flow.log, QStringLiteral("Success: Wrote %1 to Memory").arg(region));
-        }
-        outcome = written ? RowWrite::Written : RowWrite::NotWritten;
-    } else {
+    row.label = entry_name(region, f.at(3));
+    if (check_hex(data)) {
         log_not_hex(flow.log, region);
+        row.outcome = RowWrite::NotHex;
+        return row;
     }
-    last_region = region;
-    return outcome;
+    row.sent = update_entry(flow.log, flow.port, row.label, f.at(1), f.at(2), f.at(3), f.at(4), data);
+    row.outcome = row.sent.confirmed ? RowWrite::Written : RowWrite::NotWritten;
+    return row;
 }
 
 // An OSAL row: Name, Item ID, Length, Data. Items whose names hold "NIB" or
 // "nib" (and "group" when `init_groups`) are initialised first; an item
 // whose full length is unknown is not, and its write answers for itself.
-RowWrite write_osal_row(FlowContext& flow, const QStringList& f, bool init_groups,
-                        bool network_hint) {
+RowSent write_osal_row(FlowContext& flow, const QStringList& f, bool init_groups,
+                       bool network_hint) {
+    RowSent row;
     for (int i = 0; i <= 3; ++i) {
         if (f.at(i).isEmpty()) {
-            return RowWrite::PassedOver;
+            return row;
         }
     }
     const QString region = strip_clone_mark(f.at(0));
+    row.label = region;
     if (names_network_base(region) || (init_groups && region.contains(QLatin1String("group")))) {
         sys_osal_nv_item_init(flow.log, flow.port, region, f.at(1));
     }
     if (check_hex(f.at(3))) {
         log_not_hex(flow.log, region);
-        return RowWrite::NotHex;
+        row.outcome = RowWrite::NotHex;
+        return row;
     }
-    if (sys_osal_nv_write(flow.log, flow.port, region, f.at(1), f.at(2), f.at(3))) {
-        return RowWrite::Written;
+    row.sent = write_osal_value(flow.log, flow.port, region, f.at(1), f.at(2), f.at(3));
+    if (row.sent.confirmed) {
+        row.outcome = RowWrite::Written;
+        return row;
     }
+    row.outcome = RowWrite::NotWritten;
     if (network_hint && names_network_base(region)) {
         log_network_hint(flow.log);
     }
-    return RowWrite::NotWritten;
+    return row;
 }
 
 // A row counts as multi-page when its name holds a keyword and it has the
@@ -128,8 +225,9 @@ bool content_lines(OutputLog& log, const QString& path, QStringList& lines) {
     return true;
 }
 
-// Writes one typed value after comparing its length with the item's on the
-// device. False when the value was not written.
+// Writes one typed value after comparing its length with the item's whole
+// length on the device. False when the value was not written; every such
+// case has a line that names the region.
 bool write_typed_value(FlowContext& flow, const QString& region, const QString& item_id,
                        const QString& value) {
     if (value.size() % 2 != 0) {
@@ -137,23 +235,71 @@ bool write_typed_value(FlowContext& flow, const QString& region, const QString& 
         update_output(flow.log, QStringLiteral("The value written should be in terms of bytes."));
         return false;
     }
-    const QString length = QStringLiteral("%1").arg(value.size() / 2, 2, 16, QLatin1Char('0'));
-    // The group table is longer than a length query can tell; its value is
-    // known to be 0xF7 bytes.
-    const QString expected = item_id == QLatin1String("0x0042")
-                                 ? QStringLiteral("f7")
-                                 : sys_osal_nv_length(flow.port, item_id);
-    if (length == expected) {
+    const QString length = length_text(static_cast<unsigned>(value.size() / 2));
+    const QString expected = sys_osal_nv_length(flow.port, item_id);
+    // A group table value of 0xF7 bytes, as files written before whole
+    // lengths were read hold it, is taken as it always was: its first 0xDB
+    // bytes are written.
+    const bool legacy_groups =
+        item_id == QLatin1String("0x0042") && length == QLatin1String("f7");
+    if (length == expected || legacy_groups) {
         return sys_osal_nv_write(flow.log, flow.port, region, item_id,
                                  QStringLiteral("0x") + length, value);
     }
+    update_output(flow.log, QStringLiteral("The length of %1 is not correct.").arg(region));
     if (names_network_base(region)) {
         log_network_hint(flow.log);
     } else {
-        update_output(flow.log, QStringLiteral("The length of %1 is not correct.").arg(region));
         update_output(flow.log, QStringLiteral("Length should be 0x%1 bytes long.").arg(expected));
     }
     return false;
+}
+
+// Writes `rows` in order, each region getting its line after its last row.
+// Rows that `skip_too_few` passes over without a line have fewer than four
+// fields; otherwise they get "Not enough information in {file}".
+void write_rows(FlowContext& flow, const QList<QStringList>& rows, bool clone,
+                const QString& file, WriteResult& result, ProgressSteps& bar) {
+    RegionWrites regions(flow, result);
+    for (int i = 0; i < rows.size(); ++i) {
+        regions.expect(strip_clone_mark(rows.at(i).at(0)), i);
+    }
+    bool bad_row = false;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList& fields = rows.at(i);
+        const QString region = strip_clone_mark(fields.at(0));
+        RowSent row;
+        const bool multi_page = is_multi_page_row(flow, fields);
+        if (!multi_page && fields.size() < 4) {
+            if (!clone) {
+                update_output(flow.log, QStringLiteral("Not enough information in %1").arg(file));
+                row.outcome = RowWrite::TooFew;
+            }
+        } else if (regions.given_up(region)) {
+            row.outcome = RowWrite::GivenUp;
+        } else if (multi_page) {
+            row = write_multi_page_row(flow, fields, !clone);
+        } else {
+            row = write_osal_row(flow, fields, !clone, !clone);
+        }
+        if (row.outcome == RowWrite::GivenUp) {
+            regions.skip(region);
+        } else {
+            regions.note(region, row.label.isEmpty() ? region : row.label, row.outcome, row.sent);
+        }
+        regions.after_row(region, i);
+        if (row.outcome == RowWrite::NotHex || row.outcome == RowWrite::TooFew) {
+            bad_row = true;
+            if (!clone) {
+                result.error = true;
+            }
+        }
+        // The bar stops at the first bad row; the rows after it are still
+        // written.
+        if (!bad_row) {
+            bar.advance();
+        }
+    }
 }
 
 }  // namespace
@@ -181,7 +327,12 @@ WriteResult write_from_selections(FlowContext& flow, double total, const QString
         result.error = true;
         return result;
     }
-    Tally tally(result);
+    auto fail = [&](const QString& region) {
+        ++result.failed_rows;
+        if (!result.failed_regions.contains(region)) {
+            result.failed_regions.append(region);
+        }
+    };
     for (const QString& line : lines) {
         const QStringList fields = split_fields(line);
         const QString region = strip_clone_mark(fields.at(0));
@@ -200,11 +351,12 @@ WriteResult write_from_selections(FlowContext& flow, double total, const QString
             if (check_hex(value)) {
                 update_output(flow.log, QStringLiteral("The value of %1").arg(region));
                 update_output(flow.log, QStringLiteral("should only contain hexadecimal digits."));
-                tally.count(RowWrite::NotHex, region);
+                fail(region);
                 continue;
             }
-            const bool written = write_typed_value(flow, region, item_id, value);
-            tally.count(written ? RowWrite::Written : RowWrite::NotWritten, region);
+            if (!write_typed_value(flow, region, item_id, value)) {
+                fail(region);
+            }
             bar.advance();
         }
     }
@@ -225,9 +377,14 @@ WriteResult write_from_file(FlowContext& flow, double total, const QString& cont
     // One step per name as the file writes it, so a marked and a plain form
     // of one region count twice.
     QStringList names;
+    QList<QStringList> rows;
     for (const QString& line : lines) {
         const QStringList fields = split_fields(line);
-        if (is_region_row(fields) && !names.contains(fields.at(0))) {
+        if (!is_region_row(fields)) {
+            continue;
+        }
+        rows.append(fields);
+        if (!names.contains(fields.at(0))) {
             names.append(fields.at(0));
         }
     }
@@ -238,33 +395,7 @@ WriteResult write_from_file(FlowContext& flow, double total, const QString& cont
     }
     log_frozen_notice(flow.log, flow.clock);
     ProgressSteps bar(flow.progress, 0, total / names.size());
-
-    const QString file = file_name_of(content_file);
-    Tally tally(result);
-    QString last_region;
-    for (const QString& line : lines) {
-        const QStringList fields = split_fields(line);
-        if (!is_region_row(fields)) {
-            continue;
-        }
-        RowWrite outcome = RowWrite::TooFew;
-        if (is_multi_page_row(flow, fields)) {
-            outcome = write_multi_page_row(flow, fields, true, last_region);
-        } else if (fields.size() >= 4) {
-            outcome = write_osal_row(flow, fields, true, true);
-        } else {
-            update_output(flow.log, QStringLiteral("Not enough information in %1").arg(file));
-        }
-        tally.count(outcome, strip_clone_mark(fields.at(0)));
-        if (outcome == RowWrite::NotHex || outcome == RowWrite::TooFew) {
-            result.error = true;
-        }
-        // The bar stops at the first bad row; the rows after it are still
-        // written.
-        if (!result.error) {
-            bar.advance();
-        }
-    }
+    write_rows(flow, rows, false, file_name_of(content_file), result, bar);
     return result;
 }
 
@@ -279,39 +410,21 @@ WriteResult clone_content_write(FlowContext& flow, double total, const QString& 
         result.content_rejected = true;
         return result;
     }
-    const auto marked = [](const QStringList& fields) {
-        return is_region_row(fields) && fields.at(0).endsWith(QLatin1Char('*'));
-    };
     QStringList names;
+    QList<QStringList> rows;
     for (const QString& line : lines) {
         const QStringList fields = split_fields(line);
-        if (marked(fields) && !names.contains(fields.at(0))) {
+        if (!is_region_row(fields) || !fields.at(0).endsWith(QLatin1Char('*'))) {
+            continue;
+        }
+        rows.append(fields);
+        if (!names.contains(fields.at(0))) {
             names.append(fields.at(0));
         }
     }
     // No marked row: nothing is written and the bar stays.
     ProgressSteps bar(flow.progress, start, names.isEmpty() ? 0.0 : total / names.size());
-
-    Tally tally(result);
-    bool bad_row = false;
-    QString last_region;
-    for (const QString& line : lines) {
-        const QStringList fields = split_fields(line);
-        if (!marked(fields)) {
-            continue;
-        }
-        RowWrite outcome = RowWrite::PassedOver;
-        if (is_multi_page_row(flow, fields)) {
-            outcome = write_multi_page_row(flow, fields, false, last_region);
-        } else if (fields.size() >= 4) {
-            outcome = write_osal_row(flow, fields, false, false);
-        }
-        tally.count(outcome, strip_clone_mark(fields.at(0)));
-        bad_row = bad_row || outcome == RowWrite::NotHex;
-        if (!bad_row) {
-            bar.advance();
-        }
-    }
+    write_rows(flow, rows, true, file_name_of(content_file), result, bar);
     result.next_progress = bar.next();
     return result;
 }

@@ -66,32 +66,109 @@ TEST(Exchange, WaitForFramePassesOverOtherFramesAndTimesOut) {
     EXPECT_TRUE(pty.received(0, 50).isEmpty()) << "nothing was sent";
 }
 
-// Requests without a reply neither add to the count of requests without a
-// reply nor start it again.
-TEST(Exchange, RequestsWithoutReplyAreNotCounted) {
+// Requests that expect no reply neither add to the count of pings without a
+// reply nor start it again; a device that answers the barrier ping is never
+// given up, whatever it leaves unanswered.
+TEST(Exchange, ADeviceThatAnswersThePingIsNeverLost) {
     SimFixture sim("quiet", QString(), {"--silent", "2108"});
     auto port = open_link(sim.pty_path());
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(send_without_reply(*port, kUnknown));
     }
-    EXPECT_EQ(send_and_read(*port, kReadNib), "");
-    EXPECT_EQ(send_and_read(*port, kReadNib), "");
+    for (int i = 0; i < 4; ++i) {
+        const Exchange got = send_and_read(*port, kReadNib);
+        EXPECT_EQ(got.reply, "");
+        EXPECT_FALSE(got.usable);
+        EXPECT_EQ(got.serial, static_cast<quint64>(i + 3));
+    }
     EXPECT_TRUE(send_without_reply(*port, kUnknown));  // after a barrier
-    EXPECT_THROW(send_and_read(*port, kReadNib), NoReplyError);
+    EXPECT_EQ(sys_ping(*port), 1);
     const QString unknown = hex(kUnknown);
     const QString read = hex(kReadNib);
     const QString ping = hex(ping_request());
-    EXPECT_EQ(sim.received_frames(), QStringList({unknown, unknown, unknown, unknown, read, ping,
-                                                  read, ping, unknown, read}));
+    EXPECT_EQ(sim.received_frames(), QStringList({unknown, unknown, read, ping, read, ping, read,
+                                                  ping, read, ping, unknown, ping}));
 }
 
-// On a link in doubt nothing is sent unless the device answers the barrier.
+// On a link in doubt nothing is sent unless the device answers the barrier;
+// the third unanswered ping in a row gives the device up.
 TEST(Exchange, FailedBarrierSendsNothing) {
     SimFixture sim("gone", QString(), {"--silent", "2108", "--silent", "2101"});
     auto port = open_link(sim.pty_path());
-    EXPECT_EQ(send_and_read(*port, kReadNib), "");
+    EXPECT_EQ(send_and_read(*port, kReadNib).reply, "");
     EXPECT_FALSE(send_without_reply(*port, kReset));
+    EXPECT_EQ(send_and_read(*port, kReadNib).serial, 0u) << "not sent";
     EXPECT_THROW(send_without_reply(*port, kReset), NoReplyError);
     const QString ping = hex(ping_request());
-    EXPECT_EQ(sim.received_frames(), QStringList({hex(kReadNib), ping, ping}));
+    EXPECT_EQ(sim.received_frames(), QStringList({hex(kReadNib), ping, ping, ping}));
+}
+
+// A request without a usable reply is sent once more after the barrier when
+// it is safe to repeat, so a one-off fault heals; sent once, it fails.
+TEST(Exchange, ASecondAttemptHealsAOneOffFault) {
+    const char* const faults[][2] = {
+        {"--silent", "2108@1"}, {"--bad-fcs", "2108@1"}, {"--short", "2108@1=5"}};
+    for (const auto& fault : faults) {
+        SimFixture sim("once", QString(), {fault[0], fault[1]});
+        auto port = open_link(sim.pty_path());
+        const Exchange got = send_and_read(*port, kReadNib, Attempts::Twice);
+        EXPECT_TRUE(got.usable) << fault[0];
+        EXPECT_EQ(got.serial, 2u) << fault[0];
+        EXPECT_EQ(sim.received_frames(),
+                  QStringList({hex(kReadNib), hex(ping_request()), hex(kReadNib)}))
+            << fault[0];
+
+        SimFixture again("again", QString(), {fault[0], fault[1]});
+        auto second = open_link(again.pty_path());
+        EXPECT_FALSE(send_and_read(*second, kReadNib).usable) << fault[0];
+    }
+}
+
+// A second frame answering one request, after the reply or before it, makes
+// that request doubted once the link is settled; the request after it is
+// not affected. Without one, nothing is doubted.
+TEST(Exchange, ASecondReplyMakesItsRequestDoubted) {
+    const QByteArray read_pan = frame("2108 8300 00");
+    struct Case {
+        const char* name;
+        QStringList faults;
+        bool first_doubted;
+    };
+    const Case cases[] = {
+        {"clean", {}, false},
+        {"reply sent twice", {"--duplicate", "2108/0021"}, true},
+        // A frame with the reply's command bytes before the real reply.
+        {"foreign frame of the same command first", {"--unsolicited", "2108/0021=6108020000"}, true},
+    };
+    for (const Case& c : cases) {
+        SimFixture sim("twice", QString(), c.faults);
+        auto port = open_link(sim.pty_path());
+        const Exchange first = send_and_read(*port, kReadNib);
+        const Exchange second = send_and_read(*port, read_pan);
+        ASSERT_TRUE(first.usable && second.usable) << c.name;
+        EXPECT_TRUE(settle(*port)) << c.name;
+        EXPECT_EQ(is_doubted(*port, first.serial), c.first_doubted) << c.name;
+        EXPECT_FALSE(is_doubted(*port, second.serial)) << c.name;
+
+        // The same when the doubted request was the last before settling.
+        SimFixture last("last", QString(), c.faults);
+        auto link = open_link(last.pty_path());
+        const Exchange only = send_and_read(*link, kReadNib);
+        EXPECT_TRUE(settle(*link)) << c.name;
+        EXPECT_EQ(is_doubted(*link, only.serial), c.first_doubted) << c.name;
+    }
+}
+
+// A late reply is its own request's: it doubts neither that request (which
+// failed) nor the one before it.
+TEST(Exchange, ALateReplyDoubtsNothing) {
+    const QByteArray read_pan = frame("2108 8300 00");
+    SimFixture sim("late", QString(), {"--late", "2108/0083=300"});
+    auto port = open_link(sim.pty_path());
+    const Exchange first = send_and_read(*port, kReadNib);
+    const Exchange late = send_and_read(*port, read_pan);
+    EXPECT_FALSE(late.usable);
+    EXPECT_TRUE(settle(*port));
+    EXPECT_FALSE(is_doubted(*port, first.serial));
+    EXPECT_FALSE(is_doubted(*port, late.serial));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <chrono>
 #include <thread>
 
@@ -74,6 +75,11 @@ TEST(Frames, ReadResponseOverPty) {
         // 05 ^ 61 ^ 01 is 65: the frame check of the bytes that came would pass.
         {"reply stops short where its last byte passes as the FCS", "fe05610165", ""},
         {"someone else's frame stops short", "fe056113", ""},
+        // A whole reply with a wrong FCS whose value holds a good reply: the
+        // damaged reply is returned, never the frame inside it.
+        {"damaged reply holding a frame", "fe096101fe026101050067000068",
+         "096101fe02610105006700006"
+         "8"},
     };
     for (const Case& c : cases) {
         port->flush();
@@ -223,5 +229,21 @@ TEST(Frames, ReplyTimeoutCountsFromRequestAndFromReplyStart) {
         });
         EXPECT_EQ(read_response(*port, kPing), QString::fromLatin1(c.expected)) << c.name;
         device.join();
+    }
+}
+
+// A false start is given up as soon as the bytes behind it show it false:
+// noise before a reply that is already in costs none of the read timeout.
+// (The wait is long so that only waiting for it could come near the bound.)
+TEST(Frames, NoiseBeforeAReplyCostsNoTimeout) {
+    constexpr int kTimeoutMs = 3000;
+    for (const char* noise : {"fe", "fefe", "fe05", "fe0a4580", "00fe"}) {
+        ScriptedPty pty;
+        auto port = open_fast(pty, kTimeoutMs);
+        pty.send(hex(noise) + hex("fe026101050067"));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(read_response(*port, kPing), "026101050067") << noise;
+        EXPECT_LT(clock.elapsed(), kTimeoutMs / 2) << noise;
     }
 }

@@ -90,7 +90,10 @@ TEST(NetworkCommands, ResetIndicationIsFoundAmongOtherBytesAndOnlyWithAGoodFrame
          {QByteArray::fromHex("0033"), state_change, indication},
          true},
         {"after a false start byte", {QByteArray::fromHex("fe"), indication}, true},
-        {"after a frame cut short", {QByteArray::fromHex("fe0a4180"), indication}, true},
+        {"after a frame cut short", {QByteArray::fromHex("fe0c4180"), indication}, true},
+        // The indication ends where the damaged frame before it says it
+        // ends: it is taken for part of that frame's value.
+        {"within a damaged frame", {QByteArray::fromHex("fe0a4180"), indication}, false},
         {"with a bad frame check", {bad_indication}, false},
         {"another frame only", {state_change}, false},
         {"nothing", {}, false},

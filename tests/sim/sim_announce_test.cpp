@@ -160,9 +160,10 @@ TEST(SimAnnounce, HelpListsEveryOption) {
     ASSERT_TRUE(p.waitForFinished(5000));
     EXPECT_EQ(p.exitCode(), 0);
     const QString help = QString::fromLatin1(p.readAllStandardOutput());
-    for (const char* option : {"--name", "--image", "--save", "--trace", "--silent", "--bad-fcs",
-                               "--status", "--late", "--noise", "--unsolicited", "--short",
-                               "--hangup-after", "--pace", "--latency", "0A", "0C"}) {
+    for (const char* option :
+         {"--name", "--image", "--save", "--trace", "--silent", "--bad-fcs", "--status", "--late",
+          "--noise", "--unsolicited", "--short", "--hangup-after", "--pace", "--latency",
+          "--duplicate", "--ignore-write", "@K", "0A", "0C"}) {
         EXPECT_TRUE(help.contains(option)) << option;
     }
 }

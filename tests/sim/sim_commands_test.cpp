@@ -21,6 +21,16 @@ QByteArray long_item_wire() {
     return b;
 }
 
+// A multi-page entry of the largest length, 0xFF bytes: 0, 1, 2, ... on the wire.
+QByteArray long_entry_wire() {
+    return long_item_wire().left(0xFF);
+}
+
+// A whole frame around CMD0 CMD1 given as hex and DATA given as bytes.
+QByteArray frame_with(const char* head_hex, const QByteArray& data) {
+    return frame((QByteArray(head_hex) + data.toHex()).constData());
+}
+
 QByteArray reversed(QByteArray b) {
     std::reverse(b.begin(), b.end());
     return b;
@@ -35,7 +45,9 @@ QByteArray test_image() {
            "\n"
            "tc    : 0x0004 : 0x01 : 0x0000 : 0x03 : 112233\n"
            "tc    : 0x0004 : 0x01 : 0x0001 : 0x03 : 445566\n"
-           "other : 0x0009 : 0x02 : 0x0000 : 0x05 : 0102030405\n";
+           "other : 0x0009 : 0x02 : 0x0000 : 0x05 : 0102030405\n"
+           "big   : 0x0005 : 0x01 : 0x0000 : 0xFF : " +
+           reversed(long_entry_wire()).toHex() + "\n";
 }
 
 struct Step {
@@ -89,6 +101,10 @@ TEST_F(SimCommands, OsalItems) {
         fcs ^= static_cast<unsigned char>(b);
     }
     cut_reply = QByteArray(1, char(0xFE)) + cut_reply + QByteArray(1, char(fcs));
+    const QByteArray tail = long_item_wire().mid(0xF7);  // 0x4B bytes
+    QByteArray written_tail = tail;
+    written_tail.replace(0, 2, QByteArray::fromHex("aabb"));
+    written_tail.replace(8, 0x43, QByteArray(0x43, '\x77'));
 
     play({
         {"length", frame("2113 2100"), frame("6113 0400")},
@@ -96,6 +112,15 @@ TEST_F(SimCommands, OsalItems) {
         {"length of a missing item", frame("2113 9900"), frame("6113 0000")},
         {"read, in the device's byte order", frame("2108 2100 00"), frame("6108 00 04 0d0c0b0a")},
         {"read of a long item is cut to 0xF7 bytes", frame("2108 4200 00"), cut_reply},
+        {"read of a long item from offset 0xF7 gives the rest", frame("2108 4200 f7"),
+         frame_with("6108 00 4b", tail)},
+        {"write at an offset", frame("2109 4200 f7 02 aabb"), frame("6109 00")},
+        {"write that ends at the item's end",
+         frame_with("2109 4200 ff 43", QByteArray(0x43, '\x77')), frame("6109 00")},
+        {"write one byte past the item's end", frame_with("2109 4200 ff 44", QByteArray(0x44, 0)),
+         frame("6109 0c")},
+        {"read back from the offset", frame("2108 4200 f7"),
+         frame_with("6108 00 4b", written_tail)},
         {"read of a missing item", frame("2108 9900 00"), frame("6108 02")},
         {"write", frame("2109 8300 00 02 cdab"), frame("6109 00")},
         {"read back the write", frame("2108 8300 00"), frame("6108 00 02 cdab")},
@@ -121,6 +146,11 @@ TEST_F(SimCommands, MultiPageEntries) {
          frame("6132 00000000")},
         {"length under the system id named", frame("2132 02 0900 0000"), frame("6132 05000000")},
         {"length of a missing entry", frame("2132 01 0400 0700"), frame("6132 00000000")},
+        {"length of the longest entry", frame("2132 01 0500 0000"), frame("6132 ff000000")},
+        {"read of the longest entry is cut to 0xF7 bytes", frame("2133 01 0500 0000 0000 ff"),
+         frame_with("6133 00 f7", long_entry_wire().left(0xF7))},
+        {"read of the longest entry from offset 0xF7 gives the rest",
+         frame("2133 01 0500 0000 f700 ff"), frame_with("6133 00 08", long_entry_wire().mid(0xF7))},
         {"read", frame("2133 01 0400 0100 0000 03"), frame("6133 00 03 665544")},
         {"read under the entry's system id", frame("2133 02 0900 0000 0000 05"),
          frame("6133 00 05 0504030201")},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <chrono>
 #include <thread>
@@ -34,7 +35,16 @@ QByteArray with_bad_fcs(QByteArray f) {
 struct Step {
     QByteArray request;
     QByteArray expected;
+    int at_least_ms = 0;  // the reply takes at least this long
+    int within_ms = 0;    // and at most this long (0: not checked)
 };
+
+const QByteArray kWritePan = frame("2109 8300 00 02 cdab");
+const QByteArray kWrittenPanReply = frame("6108 00 02 cdab");
+const QByteArray kReadTc1 = frame("2133 01 0400 0100 0000 03");
+const QByteArray kTc1Reply = frame("6133 00 03 665544");
+const QByteArray kReadTc0 = frame("2133 01 0400 0000 0000 03");
+const QByteArray kTc0Reply = frame("6133 00 03 332211");
 
 struct FaultCase {
     const char* name;
@@ -89,6 +99,81 @@ TEST(SimFaults, RepliesAreDamagedAsAsked) {
         {"paced at the line rate with device latency",
          {"--pace", "--latency", "20"},
          {{kReadNib, kNibReply}, {frame("2133 01 0400 0100 0000 03"), frame("6133 00 03 665544")}}},
+
+        // One-off faults: SEL@K strikes the first K requests SEL matches.
+        {"silent once, then answered",
+         {"--silent", "2108/0021@1"},
+         {{kReadNib, ""}, {kReadPan, kPanReply}, {kReadNib, kNibReply}}},
+        {"wrong FCS once",
+         {"--bad-fcs", "2113@1"},
+         {{kLength, with_bad_fcs(kLengthReply)}, {kLength, kLengthReply}}},
+        {"status twice, then the write is carried out",
+         {"--status", "2109@2=01"},
+         {{kWritePan, frame("6109 01")},
+          {kWritePan, frame("6109 01")},
+          {kReadPan, kPanReply},
+          {kWritePan, frame("6109 00")},
+          {kReadPan, kWrittenPanReply}}},
+        {"status used up gives way to the next matching option",
+         {"--status", "2133/0004/0001@1=01", "--status", "2133=02"},
+         {{kReadTc1, frame("6133 01")},
+          {kReadTc1, frame("6133 02")},
+          {kReadTc0, frame("6133 02")}}},
+        {"a match counts where another option wins",
+         {"--short", "2108@1=4", "--short", "2108@2=5"},
+         {{kReadNib, kNibReply.left(4)}, {kReadNib, kNibReply.left(5)}, {kReadNib, kNibReply}}},
+        {"late once",
+         {"--late", "2113@1=1000"},
+         {{kLength, kLengthReply, 1000}, {kLength, kLengthReply, 0, 500}}},
+        {"noise up to the largest count",
+         {"--noise", "2113@1000000=aa"},
+         {{kLength, QByteArray::fromHex("aa") + kLengthReply},
+          {kLength, QByteArray::fromHex("aa") + kLengthReply}}},
+        {"noise and unsolicited frames each counted on their own",
+         {"--noise", "2113@1=aa", "--unsolicited", "2113@2=45c009"},
+         {{kLength, QByteArray::fromHex("aa") + frame("45c0 09") + kLengthReply},
+          {kLength, frame("45c0 09") + kLengthReply},
+          {kLength, kLengthReply}}},
+
+        // Duplicated replies.
+        {"duplicate", {"--duplicate", "2113"}, {{kLength, kLengthReply + kLengthReply}}},
+        {"duplicate once",
+         {"--duplicate", "2113@1"},
+         {{kLength, kLengthReply + kLengthReply}, {kLength, kLengthReply}}},
+        {"duplicate copies the damaged reply, not the noise",
+         {"--duplicate", "2108/0021", "--noise", "2108=aa", "--bad-fcs", "2108"},
+         {{kReadNib, QByteArray::fromHex("aa") + with_bad_fcs(kNibReply) + with_bad_fcs(kNibReply)},
+          {kReadPan, QByteArray::fromHex("aa") + with_bad_fcs(kPanReply)}}},
+        {"duplicated request carried out once",
+         {"--duplicate", "2107"},
+         {{frame("2107 5000 0300 00"), frame("6107 09") + frame("6107 09")}}},
+        {"duplicate before the frames sent later",
+         {"--duplicate", "2540"},
+         {{frame("2540 0000"), frame("6540 00") + frame("6540 00") + frame("45c0 09")}}},
+
+        // Writes accepted and not kept.
+        {"ignored write",
+         {"--ignore-write", "2109"},
+         {{kWritePan, frame("6109 00")}, {kReadPan, kPanReply}}},
+        {"ignored write that does not fit",
+         {"--ignore-write", "2109"},
+         {{frame("2109 8300 01 02 0102"), frame("6109 0c")}}},
+        {"ignored update of one entry",
+         {"--ignore-write", "2135/0004/0001"},
+         {{frame("2135 01 0400 0100 03 ccbbaa"), frame("6135 00")},
+          {kReadTc1, kTc1Reply},
+          {frame("2135 01 0400 0000 03 ccbbaa"), frame("6135 00")},
+          {kReadTc0, frame("6133 00 03 ccbbaa")}}},
+        {"ignored write once",
+         {"--ignore-write", "2109/0083@1"},
+         {{kWritePan, frame("6109 00")},
+          {kReadPan, kPanReply},
+          {kWritePan, frame("6109 00")},
+          {kReadPan, kWrittenPanReply}}},
+        {"ignore-write leaves item initialisation alone",
+         {"--ignore-write", "2107"},
+         {{frame("2107 5000 0300 00"), frame("6107 09")},
+          {frame("2113 5000"), frame("6113 0300")}}},
     };
     QTemporaryDir dir;
     const QString image = write_file(dir, "faults.img", kImage);
@@ -96,8 +181,14 @@ TEST(SimFaults, RepliesAreDamagedAsAsked) {
         SimFixture sim("faults", image, c.args);
         Wire wire(sim.pty_path());
         for (const Step& s : c.steps) {
+            QElapsedTimer timer;
+            timer.start();
             wire.send(s.request);
             EXPECT_EQ(wire.read_like(s.expected), hex(s.expected)) << c.name;
+            EXPECT_GE(timer.elapsed(), s.at_least_ms) << c.name;
+            if (s.within_ms > 0) {
+                EXPECT_LE(timer.elapsed(), s.within_ms) << c.name;
+            }
         }
         EXPECT_EQ(wire.ping_through(), hex(kPingReply)) << c.name << ": nothing else follows";
     }
@@ -125,6 +216,26 @@ TEST(SimFaults, HangupAfterRepliesClosesTheTerminalAndWithdraws) {
     EXPECT_TRUE(after.isEmpty());
 }
 
+// A duplicated reply's copy is output of its own: its own line in the sent
+// trace, and no reply frame for --hangup-after.
+TEST(SimFaults, DuplicateIsNoReplyOfItsOwn) {
+    QTemporaryDir dir;
+    const QString sent = dir.filePath("sent.trace");
+    SimFixture sim("dup", QString(),
+                   {"--hangup-after", "2", "--duplicate", "2101@1", "--trace-sent", sent});
+    Wire wire(sim.pty_path(), 500);
+    wire.send(kPing);
+    EXPECT_EQ(wire.read_like(kPingReply + kPingReply), hex(kPingReply + kPingReply));
+    wire.send(kPing);
+    EXPECT_EQ(wire.read_like(kPingReply), hex(kPingReply)) << "the second reply frame";
+
+    EXPECT_TRUE(sim.wait_for_exit());
+    QFile trace(sent);
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(trace.readAll()).split('\n', Qt::SkipEmptyParts),
+              QStringList({hex(kPingReply), hex(kPingReply), hex(kPingReply)}));
+}
+
 TEST(SimFaults, BadFaultOptionsAreRefused) {
     const QStringList bad[] = {
         {"--silent", "21"},
@@ -134,6 +245,20 @@ TEST(SimFaults, BadFaultOptionsAreRefused) {
         {"--late", "2108=soon"},
         {"--noise", "2108=0"},
         {"--unsolicited", "2108=45"},
+        {"--silent", "2108@0"},
+        {"--silent", "2108@"},
+        {"--silent", "2108@1000001"},
+        {"--silent", "2108@-1"},
+        {"--silent", "2108@1@1"},
+        {"--silent", "@1"},
+        {"--bad-fcs", "2108@x"},
+        {"--status", "2108@x=01"},
+        {"--status", "2108=01@1"},
+        {"--short", "2108=4@1"},
+        {"--duplicate", "21"},
+        {"--duplicate"},
+        {"--ignore-write", "2109/83"},
+        {"--ignore-write", "2109@0"},
         {"--hangup-after", "0"},
         {"--latency"},
         {"--boot-ms", "soon"},
