@@ -110,7 +110,7 @@ qint64 tool_reads(const char* path, const QByteArray& request, int count) {
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < count; ++i) {
-        const QString reply = send_and_read(*link, request);
+        const QString reply = send_and_read(*link, request).reply;
         if (reply.isEmpty() || !reply_fcs_ok(reply) || reply_status(reply) != "00") {
             die("a read through the tool failed");
         }

@@ -3,34 +3,45 @@
 // link interface.
 //
 // The input is a series of steps. Each step is one byte choosing what the
-// tool does next: one of six requests sent with send_and_read, a reset sent
-// with send_without_reply followed by wait_for_frame for the reset
-// indication, or a read_response without sending. Every write the tool makes
-// lets the next burst of device bytes arrive: a length byte and that many
-// bytes (fewer where the input ends). A read finds what has arrived and not
-// been read yet, and nothing more: the device stays silent until the tool
-// writes again, so a read never waits and a reply split over two bursts comes
-// late.
+// tool does next: one of six requests sent with send_and_read (once or, for
+// all but the ping, with a second attempt), a reset sent with
+// send_without_reply followed by wait_for_frame for the reset indication, a
+// settle, or a read_response or read_reply_to without sending. Every write
+// the tool makes lets the next burst of device bytes arrive: a length byte
+// and that many bytes (fewer where the input ends). A read finds what has
+// arrived and not been read yet, and nothing more: the device stays silent
+// until the tool writes again, so a read never waits and a reply split over
+// two bursts comes late.
 //
 // Each read is checked against what was there to read:
 // - a whole reply is the first whole frame with a good FCS that answers the
-//   request (CMD0 | 0x40, same CMD1) among the bytes available, and what
-//   follows it stays for the next read;
+//   request (CMD0 | 0x40, same CMD1) and does not end within an earlier
+//   whole frame naming that command whose FCS fails (a damaged reply), and
+//   what follows it stays for the next read;
 // - a damaged or short reply is the first frame naming the request's command
-//   that is not such a frame, and its frame check fails; a whole reply lying
-//   within the bytes it spans would have been taken instead;
+//   that is neither whole and good nor cut short so that it passes the frame
+//   check; it is returned only when no whole reply starts within its span,
+//   nor anywhere else the read took in;
 // - "" means neither kind was there, and everything available was read;
 // - never a frame for another command.
-// And the exchanges keep their bookkeeping: a barrier (the input discarded,
-// then a ping answered) precedes the first request after one without a usable
-// reply, nothing is sent when the ping is not answered, and NoReplyError is
-// thrown exactly at the third request in a row without a usable reply.
+// And the exchanges are walked through a model of their rules, write by
+// write: before a request on a link in doubt comes the barrier (the input
+// discarded, the ping sent and answered whole), and the request is sent only
+// when the ping was answered, with the bytes after the ping's reply still to
+// read; on a link in step every byte waiting is drained before a request;
+// NoReplyError is thrown exactly at the third unanswered ping in a row, and
+// nothing is sent after it; a request sent with Attempts::Twice is sent at
+// most twice, with a barrier between; settle always runs the barrier. The
+// model keeps the link's last usable reply and checks is_doubted against
+// the frames with its command bytes that the drains and the barriers' pings
+// found.
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "device/exchange.h"
@@ -43,6 +54,8 @@ namespace {
 // Longer than any run of this target: deadlines never end a read, only the
 // end of what has arrived does.
 constexpr int kReadTimeoutMs = 600000;
+constexpr int kPingReply0 = 0x61;
+constexpr int kPingReply1 = 0x01;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz_reply_reader: %s\n", what);
@@ -77,10 +90,11 @@ private:
     std::size_t at_ = 0;
 };
 
-// One write of the tool, with the burst it let in and everything there was
-// to read right after it.
+// One write of the tool: what there was to read just before it, the burst it
+// let in, and everything there was to read right after it.
 struct Write {
     QByteArray bytes;
+    QByteArray before;
     QByteArray burst;
     QByteArray available;
 };
@@ -90,9 +104,10 @@ public:
     explicit BurstLink(Input& input) : input_(input) {}
 
     void write_bytes(const QByteArray& bytes) override {
+        const QByteArray before = available();
         const QByteArray burst = input_.burst();
         pending_ += burst;
-        writes.push_back(Write{bytes, burst, available()});
+        writes.push_back(Write{bytes, before, burst, available()});
     }
 
     QByteArray read_bytes(int count, int) override {
@@ -120,98 +135,178 @@ unsigned char at(const QByteArray& bytes, int i) {
     return static_cast<unsigned char>(bytes[i]);
 }
 
-// The size of the frame starting at `p` when it is whole in `bytes` with a
-// good FCS and the command `cmd0` `cmd1`; else 0.
+int size_of(const QByteArray& bytes) {
+    return static_cast<int>(bytes.size());
+}
+
+// XOR of bytes [from, to).
+unsigned char xor_of(const QByteArray& bytes, int from, int to) {
+    unsigned char x = 0;
+    for (int i = from; i < to; ++i) {
+        x ^= at(bytes, i);
+    }
+    return x;
+}
+
+// The size a frame starting at `p` declares (LEN + 5); 0 when its LEN has
+// not arrived.
+int declared_size(const QByteArray& bytes, int p) {
+    return size_of(bytes) - p >= 2 ? at(bytes, p + 1) + 5 : 0;
+}
+
+// A start of frame at `p` with at least its LEN, whose command bytes, as far
+// as they have arrived, are `cmd0` `cmd1`.
+bool names(const QByteArray& bytes, int p, int cmd0, int cmd1) {
+    const int n = size_of(bytes) - p;
+    return at(bytes, p) == kSof && n >= 2 && (n < 3 || at(bytes, p + 2) == cmd0) &&
+           (n < 4 || at(bytes, p + 3) == cmd1);
+}
+
+// A frame naming `cmd0` `cmd1` at `p` that arrived whole.
+bool whole_at(const QByteArray& bytes, int p, int cmd0, int cmd1) {
+    return names(bytes, p, cmd0, cmd1) && size_of(bytes) - p >= declared_size(bytes, p);
+}
+
+// The size of the frame at `p` when it is whole with the command `cmd0`
+// `cmd1` and a good FCS; else 0.
 int good_frame_at(const QByteArray& bytes, int p, int cmd0, int cmd1) {
-    const int n = static_cast<int>(bytes.size());
-    if (at(bytes, p) != kSof || n - p < 5) {
+    if (!whole_at(bytes, p, cmd0, cmd1)) {
         return 0;
     }
-    const int size = at(bytes, p + 1) + 5;
-    if (n - p < size || at(bytes, p + 2) != cmd0 || at(bytes, p + 3) != cmd1) {
-        return 0;
-    }
-    unsigned char fcs = 0;
-    for (int i = p + 1; i < p + size - 1; ++i) {
-        fcs ^= at(bytes, i);
-    }
-    return fcs == at(bytes, p + size - 1) ? size : 0;
+    const int size = declared_size(bytes, p);
+    return xor_of(bytes, p + 1, p + size - 1) == at(bytes, p + size - 1) ? size : 0;
 }
 
-// A start of frame at `p` whose bytes, as far as they go, name `cmd0` `cmd1`
-// but that is not a whole good frame, and whose text fails the frame check:
-// how many of its bytes there are (at least two), else 0. A frame cut short
-// whose last byte happens to pass as its FCS is no reply at all.
+// The bytes of a frame naming `cmd0` `cmd1` at `p` as far as they go (its
+// declared size at most) when they are no whole good frame and their text
+// would fail the commands' frame check (fewer than three bytes after the
+// SOF, or a last byte other than the XOR of the rest): how many, else 0. A
+// frame cut short whose last byte happens to pass as its FCS is no reply at
+// all.
 int damaged_frame_at(const QByteArray& bytes, int p, int cmd0, int cmd1) {
-    const int n = static_cast<int>(bytes.size());
-    if (at(bytes, p) != kSof || n - p < 2 || good_frame_at(bytes, p, cmd0, cmd1) > 0) {
+    if (!names(bytes, p, cmd0, cmd1)) {
         return 0;
     }
-    if ((n - p >= 3 && at(bytes, p + 2) != cmd0) || (n - p >= 4 && at(bytes, p + 3) != cmd1)) {
-        return 0;
-    }
-    const int size = std::min(n - p, at(bytes, p + 1) + 5);
-    return reply_fcs_ok(QString::fromLatin1(bytes.mid(p + 1, size - 1).toHex())) ? 0 : size;
+    const int size = std::min(size_of(bytes) - p, declared_size(bytes, p));
+    const bool passes = size >= 4 && xor_of(bytes, p + 1, p + size - 1) == at(bytes, p + size - 1);
+    return passes ? 0 : size;
 }
 
-struct Found {
-    int at = -1;
-    int size = 0;
-};
-
-template <typename Test>
-Found first(const QByteArray& bytes, int cmd0, int cmd1, Test test) {
-    for (int p = 0; p < bytes.size(); ++p) {
-        if (const int size = test(bytes, p, cmd0, cmd1)) {
-            return Found{p, size};
+// Whether `bytes` hold a frame with these command bytes: a whole one with a
+// good FCS, or the start of one (SOF, LEN, CMD0 and CMD1) that they end
+// inside.
+bool holds_frame(const QByteArray& bytes, int cmd0, int cmd1) {
+    const int n = size_of(bytes);
+    for (int p = 0; p + 4 <= n; ++p) {
+        if (!names(bytes, p, cmd0, cmd1)) {
+            continue;
+        }
+        if (p + declared_size(bytes, p) > n || good_frame_at(bytes, p, cmd0, cmd1) > 0) {
+            return true;
         }
     }
-    return Found{};
-}
-
-// Whether a read of a frame with `cmd0` `cmd1` among `available` may end
-// without a whole one: there is none, or a damaged one comes first and the
-// whole one does not lie within its span.
-bool may_go_without(const QByteArray& available, int cmd0, int cmd1) {
-    const Found good = first(available, cmd0, cmd1, good_frame_at);
-    const Found damaged = first(available, cmd0, cmd1, damaged_frame_at);
-    return good.at < 0 || (damaged.at >= 0 && damaged.at < good.at &&
-                           good.at + good.size > damaged.at + damaged.size);
+    return false;
 }
 
 QByteArray frame_of(const QString& text) {
     return QByteArray(1, static_cast<char>(kSof)) + QByteArray::fromHex(text.toLatin1());
 }
 
-// Checks one read of a frame with `cmd0` `cmd1` that found `result` among
-// `available`, `left` being what the link held for the next read afterwards.
-void check_read(const QByteArray& available, const QString& text, bool whole, int cmd0, int cmd1,
-                const QByteArray& left) {
-    const Found good = first(available, cmd0, cmd1, good_frame_at);
-    const Found damaged = first(available, cmd0, cmd1, damaged_frame_at);
-    const QByteArray frame = frame_of(text);
-    expect(text.toLatin1().toLower() == text.toLatin1() && frame.toHex() == "fe" + text.toLatin1(),
-           "the reply text is not lower-case hex");
+QString text_of(const QByteArray& frame) {
+    return QString::fromLatin1(frame.mid(1).toHex());
+}
+
+// What a read of a frame with `cmd0` `cmd1` may find among `available`.
+struct Expected {
+    QByteArray available;
+    // The first whole good frame that does not end within an earlier whole
+    // frame naming the command whose FCS fails.
+    int good = -1;
+    int good_size = 0;
+    // The first damaged frame, and how many of its bytes there are.
+    int damaged = -1;
+    int damaged_size = 0;
+
+    // A whole reply comes before the damaged one or starts within its span,
+    // so the read reaches it.
+    bool must_be_whole() const {
+        return good >= 0 && (damaged < 0 || good < damaged + damaged_size);
+    }
+    bool may_be_whole() const { return good >= 0; }
+    QString good_text() const { return text_of(available.mid(good, good_size)); }
+    QString damaged_text() const { return text_of(available.mid(damaged, damaged_size)); }
+    // How far a read that came back without a whole reply took in: at least
+    // the whole damaged frame, and never as far as the whole reply's start.
+    int least_taken() const { return damaged >= 0 ? damaged + damaged_size : size_of(available); }
+    int most_taken() const { return good >= 0 ? good : size_of(available); }
+};
+
+Expected expected_read(const QByteArray& available, int cmd0, int cmd1) {
+    Expected e;
+    e.available = available;
+    int fence = -1;  // the furthest end of a whole frame naming the command with a failing FCS
+    for (int p = 0; p < size_of(available); ++p) {
+        if (!names(available, p, cmd0, cmd1)) {
+            continue;
+        }
+        const int good = good_frame_at(available, p, cmd0, cmd1);
+        if (e.good < 0 && good > 0 && p + good > fence) {
+            e.good = p;
+            e.good_size = good;
+        }
+        if (e.damaged < 0) {
+            if (const int damaged = damaged_frame_at(available, p, cmd0, cmd1)) {
+                e.damaged = p;
+                e.damaged_size = damaged;
+            }
+        }
+        if (whole_at(available, p, cmd0, cmd1) && good == 0) {
+            fence = std::max(fence, p + declared_size(available, p));
+        }
+    }
+    return e;
+}
+
+// Checks one read's outcome against `e`: its reply text (when the caller
+// shows it; wait_for_frame shows whole frames only) and whether it came
+// whole, and, when known, `left`, what the link held for the next read
+// afterwards. Returns how many of the available bytes the read took in, or
+// -1 when `left` is unknown.
+int check_read(const Expected& e, const QString* text, bool whole, const QByteArray* left) {
+    if (text != nullptr) {
+        expect(text->toLatin1().toLower() == text->toLatin1() &&
+                   frame_of(*text).toHex() == "fe" + text->toLatin1(),
+               "the reply text is not lower-case hex");
+    }
+    const int taken = left != nullptr ? size_of(e.available) - size_of(*left) : -1;
+    if (left != nullptr) {
+        expect(e.available.endsWith(*left), "the bytes kept are not the last of those available");
+    }
     if (whole) {
-        expect(good.at >= 0, "a whole reply where the input holds none");
-        const int end = static_cast<int>(available.size() - left.size());
-        expect(available.mid(end) == left, "the bytes kept are not those after the reply");
-        expect(end - good.at == good.size && available.mid(good.at, good.size) == frame,
-               "the reply taken is not the first whole answer to the request");
-        expect(reply_fcs_ok(text), "a whole reply fails its frame check");
-        return;
+        expect(e.may_be_whole(), "a whole reply where the input holds none outside a damaged one");
+        if (text != nullptr) {
+            expect(*text == e.good_text(),
+                   "the reply taken is not the first whole answer outside a damaged one");
+            expect(reply_fcs_ok(*text), "a whole reply fails its frame check");
+        }
+        expect(left == nullptr || taken == e.good + e.good_size,
+               "the bytes kept are not those after the reply");
+        return taken;
     }
-    if (!text.isEmpty()) {
-        expect(damaged.at >= 0 && available.mid(damaged.at, damaged.size) == frame,
-               "a damaged reply that is not the first damaged frame naming the request");
-        expect(may_go_without(available, cmd0, cmd1),
-               "a damaged reply taken over a whole one before it or within its span");
-        expect(!reply_fcs_ok(text), "a damaged or short reply passes its frame check");
-        return;
+    expect(!e.must_be_whole(), "a whole reply within reach was not taken");
+    if (text != nullptr) {
+        if (e.damaged >= 0) {
+            expect(*text == e.damaged_text(),
+                   "a damaged reply that is not the first damaged frame naming the request");
+            expect(!reply_fcs_ok(*text), "a damaged or short reply passes its frame check");
+        } else {
+            expect(text->isEmpty(), "a reply where the input holds none");
+        }
     }
-    expect(good.at < 0, "no reply where the input holds a whole one");
-    expect(damaged.at < 0, "no reply where the input holds a damaged one");
-    expect(left.isEmpty(), "input left unread after no reply was found");
+    expect(left == nullptr || (taken >= e.least_taken() && taken <= e.most_taken()),
+           "a read without a whole reply stopped short of the damaged one's end or went past "
+           "a whole one");
+    return taken;
 }
 
 // The requests a step can send: every command the reader matches replies to
@@ -239,78 +334,247 @@ int reply_cmd1(const QByteArray& request) {
     return at(request, 3);
 }
 
-// The exchanges' bookkeeping as documented, kept beside the link's own.
+// The exchanges' rules, kept beside the link's own bookkeeping.
 struct Model {
     bool in_doubt = false;
+    // Barrier pings in a row without a whole reply.
     int missed = 0;
+    // Requests sent on the link (send_and_read and send_without_reply).
+    quint64 requests = 0;
+    // The last request sent, when it got a usable reply; 0 otherwise.
+    quint64 last_answered = 0;
+    int last_cmd0 = -1;
+    int last_cmd1 = -1;
+    // Requests that got a second frame answering them.
+    std::set<quint64> doubted;
+    // Requests whose doubt this step may have changed.
+    std::vector<quint64> looked;
+
+    // Bytes that came after the last usable reply and before anything that
+    // could answer a later request.
+    void look_at(const QByteArray& stale) {
+        if (last_answered == 0) {
+            return;
+        }
+        looked.push_back(last_answered);
+        if (holds_frame(stale, last_cmd0, last_cmd1)) {
+            doubted.insert(last_answered);
+        }
+    }
 };
 
-// Checks the barrier a step began with, if the link was in doubt. Returns the
-// index of the write that follows it; -1 when the barrier failed (and so the
-// step sent nothing more).
-int check_barrier(BurstLink& link, Model& model) {
-    if (!model.in_doubt) {
-        return 0;
+// Walks through the writes one call made, as the model says they go.
+struct Walk {
+    Model& model;
+    const std::vector<Write>& writes;
+    // What waited on the link when the call began (a drain finds it).
+    QByteArray stale;
+    std::size_t next = 0;
+
+    bool more() const { return next < writes.size(); }
+    bool next_is(const QByteArray& bytes) const { return more() && writes[next].bytes == bytes; }
+};
+
+enum class Barrier { Answered, Unanswered, Lost };
+
+// The barrier, from the ping's write on. `answered_seen` tells whether the
+// call went on as if the ping was answered, for a read that may go either
+// way; `left` is what the link held after the ping's read when that is
+// known. On an answer, `after_ping` gets the bytes that followed the ping's
+// reply.
+Barrier walk_barrier(Walk& walk, bool answered_seen, const QByteArray* left,
+                     QByteArray& after_ping) {
+    Model& model = walk.model;
+    if (model.requests > 0) {
+        model.look_at(walk.stale);
     }
-    const QByteArray ping = ping_request();
-    expect(!link.writes.empty() && link.writes[0].bytes == ping, "no barrier on a link in doubt");
-    const Write& w = link.writes[0];
-    expect(w.available == w.burst, "the barrier kept input from before it");
-    if (link.writes.size() == 1) {
-        expect(may_go_without(w.available, 0x61, 0x01),
-               "a request not sent although the barrier's ping was answered");
-        ++model.missed;
-        return -1;
+    expect(walk.next_is(ping_request()), "no barrier ping where one was due");
+    const Write& ping = walk.writes[walk.next++];
+    expect(ping.before.isEmpty(), "the barrier kept input from before its ping");
+    const Expected e = expected_read(ping.available, kPingReply0, kPingReply1);
+    const bool answered = e.must_be_whole() || (e.may_be_whole() && answered_seen);
+    const int taken = check_read(e, nullptr, answered, answered ? nullptr : left);
+    if (answered) {
+        model.look_at(ping.available.left(e.good));
+        model.in_doubt = false;
+        model.missed = 0;
+        after_ping = ping.available.mid(e.good + e.good_size);
+        return Barrier::Answered;
     }
-    expect(first(w.available, 0x61, 0x01, good_frame_at).at >= 0,
-           "a request sent although the barrier's ping went unanswered");
-    model.in_doubt = false;
-    return 1;
+    // Unknown only before a second attempt, and a barrier runs on a link in
+    // step only when settling: so there is then no usable reply to doubt.
+    expect(taken >= 0 || model.last_answered == 0, "the model lost track of a barrier's read");
+    if (taken >= 0) {
+        model.look_at(ping.available.left(taken));
+    }
+    model.in_doubt = true;
+    model.last_answered = 0;
+    return ++model.missed >= kRequestsWithoutReplyLimit ? Barrier::Lost : Barrier::Unanswered;
+}
+
+struct Attempt {
+    bool lost = false;
+    bool sent = false;
+    bool usable = false;
+    quint64 serial = 0;
+    Expected reply;
+};
+
+// Brings the link in step as the model says and checks the write of
+// `request` that must follow; `left` as for walk_barrier. False when the
+// barrier failed and nothing may be sent (`lost` when NoReplyError is due).
+bool walk_ready(Walk& walk, const QByteArray& request, const QByteArray* left, bool& lost) {
+    Model& model = walk.model;
+    QByteArray before;
+    if (model.in_doubt) {
+        // The request written right after the ping shows the ping answered;
+        // after an unanswered one comes nothing, or a second attempt's ping.
+        const std::size_t after = walk.next + 1;
+        const bool answered_seen =
+            after < walk.writes.size() && walk.writes[after].bytes == request;
+        const Barrier b = walk_barrier(walk, answered_seen, left, before);
+        lost = b == Barrier::Lost;
+        if (b != Barrier::Answered) {
+            return false;
+        }
+    } else if (model.requests > 0) {
+        model.look_at(walk.stale);
+    } else {
+        before = walk.stale;  // the link's first request: nothing is drained
+    }
+    expect(walk.next_is(request), "a request not sent on a link in step or after its ping's reply");
+    expect(walk.writes[walk.next].before == before,
+           "a request sent with input waiting other than none (after a drain) or that after the "
+           "ping's reply (after a barrier)");
+    model.last_answered = 0;
+    ++model.requests;
+    return true;
+}
+
+// One attempt of a send_and_read. `last` when no other attempt can follow;
+// `usable_seen` is the usable flag the call returned; `left` as for
+// walk_barrier.
+Attempt walk_attempt(Walk& walk, const QByteArray& request, bool last, bool usable_seen,
+                     const QByteArray* left) {
+    Model& model = walk.model;
+    Attempt a;
+    if (!walk_ready(walk, request, last ? left : nullptr, a.lost)) {
+        return a;
+    }
+    const Write& w = walk.writes[walk.next++];
+    a.sent = true;
+    a.serial = model.requests;
+    a.reply = expected_read(w.available, reply_cmd0(request), reply_cmd1(request));
+    // A first attempt without a usable reply is followed by a second one,
+    // which starts with a write.
+    const bool seen = last ? usable_seen : !walk.more();
+    a.usable = a.reply.must_be_whole() || (a.reply.may_be_whole() && seen);
+    if (a.usable) {
+        model.last_answered = a.serial;
+        model.last_cmd0 = reply_cmd0(request);
+        model.last_cmd1 = reply_cmd1(request);
+    } else {
+        model.in_doubt = true;
+    }
+    return a;
+}
+
+// Checks is_doubted for the requests whose doubt this step may have changed
+// and the last few.
+void check_doubts(const BurstLink& link, Model& model) {
+    std::vector<quint64> serials = model.looked;
+    for (quint64 s = model.requests; s > 0 && s + 4 > model.requests; --s) {
+        serials.push_back(s);
+    }
+    serials.push_back(0);
+    serials.push_back(model.requests + 1);
+    for (const quint64 s : serials) {
+        expect(is_doubted(link, s) == (model.doubted.count(s) > 0),
+               "is_doubted does not tell the second frames answering a request");
+    }
+    model.looked.clear();
 }
 
 // One send_and_read; false once the link was given up.
-bool exchange(BurstLink& link, Model& model, const QByteArray& request) {
+bool exchange(BurstLink& link, Model& model, const QByteArray& request, Attempts attempts) {
     link.writes.clear();
-    QString reply;
+    Walk walk{model, link.writes, link.available()};
+    Exchange got;
     bool gave_up = false;
     try {
-        reply = send_and_read(link, request);
+        got = send_and_read(link, request, attempts);
     } catch (const NoReplyError&) {
         gave_up = true;
     }
-    const int next = check_barrier(link, model);
-    if (next < 0) {
-        expect(reply.isEmpty(), "a reply to a request that was not sent");
-    } else {
-        expect(
-            static_cast<int>(link.writes.size()) == next + 1 && link.writes[next].bytes == request,
-            "the request was not sent once, after the barrier");
-        const QByteArray& available = link.writes[next].available;
-        const bool whole = !reply.isEmpty() && reply_fcs_ok(reply);
-        if (gave_up) {
-            // The throw took the reply, which was not a usable one.
-            expect(may_go_without(available, reply_cmd0(request), reply_cmd1(request)),
-                   "NoReplyError thrown although the reply came whole");
-        } else {
-            check_read(available, reply, whole, reply_cmd0(request), reply_cmd1(request),
-                       link.available());
-        }
-        if (whole) {
-            model.missed = 0;
-        } else {
-            model.in_doubt = true;
-            ++model.missed;
+    const QByteArray left = link.available();
+    const bool twice = attempts == Attempts::Twice;
+
+    const Attempt first = walk_attempt(walk, request, !twice, got.usable, &left);
+    Attempt result = first;
+    bool lost = first.lost;
+    // Whether the result's read was the call's last, so that `left` is what
+    // it kept.
+    bool read_last = true;
+    if (twice && !lost && !first.usable) {
+        // The second attempt starts with the barrier: what waits then is the
+        // first one's late reply, and there is no usable reply to doubt.
+        walk.stale.clear();
+        const Attempt second = walk_attempt(walk, request, true, got.usable, &left);
+        lost = second.lost;
+        read_last = second.sent;
+        if (second.sent) {
+            result = second;
         }
     }
-    expect(gave_up == (model.missed >= kRequestsWithoutReplyLimit),
-           "NoReplyError not thrown exactly at the third request in a row without a reply");
-    return !gave_up;
+    expect(!walk.more(), "more was sent than the exchange allows");
+    expect(gave_up == lost,
+           "NoReplyError not thrown exactly at the third barrier ping in a row without a reply");
+    if (gave_up) {
+        return false;
+    }
+    expect(got.serial == result.serial, "the exchange's serial is not its request's number");
+    expect(got.usable == result.usable, "the exchange's usable flag is not what its read found");
+    if (result.sent) {
+        check_read(result.reply, &got.reply, got.usable, read_last ? &left : nullptr);
+    } else {
+        expect(got.reply.isEmpty(), "a reply to a request that was not sent");
+    }
+    check_doubts(link, model);
+    return true;
+}
+
+// A settle; false once the link was given up.
+bool settle_step(BurstLink& link, Model& model) {
+    link.writes.clear();
+    Walk walk{model, link.writes, link.available()};
+    bool settled = false;
+    bool gave_up = false;
+    try {
+        settled = settle(link);
+    } catch (const NoReplyError&) {
+        gave_up = true;
+    }
+    const QByteArray left = link.available();
+    QByteArray after_ping;
+    const Barrier b = walk_barrier(walk, settled, &left, after_ping);
+    expect(!walk.more(), "settle sent more than its ping");
+    expect(gave_up == (b == Barrier::Lost),
+           "NoReplyError not thrown exactly at the third barrier ping in a row without a reply");
+    if (gave_up) {
+        return false;
+    }
+    expect(settled == (b == Barrier::Answered),
+           "settle's result is not whether the ping was answered");
+    expect(!settled || left == after_ping, "settle did not keep the bytes after the ping's reply");
+    check_doubts(link, model);
+    return true;
 }
 
 // A reset and the wait for its indication; false once the link was given up.
 bool reset(BurstLink& link, Model& model) {
     const QByteArray request = request_finish(request_start(0x01, 0x41, 0x00) + '\x01');
     link.writes.clear();
+    Walk walk{model, link.writes, link.available()};
     bool sent = false;
     bool gave_up = false;
     try {
@@ -318,42 +582,59 @@ bool reset(BurstLink& link, Model& model) {
     } catch (const NoReplyError&) {
         gave_up = true;
     }
-    const int next = check_barrier(link, model);
-    if (next >= 0) {
-        expect(sent && static_cast<int>(link.writes.size()) == next + 1 &&
-                   link.writes[next].bytes == request,
-               "the reset was not sent once, after the barrier");
-    } else {
-        expect(!sent, "a reset said to be sent after a failed barrier");
+    const QByteArray left = link.available();
+    bool lost = false;
+    const bool ready = walk_ready(walk, request, &left, lost);
+    if (ready) {
+        ++walk.next;
     }
-    expect(gave_up == (model.missed >= kRequestsWithoutReplyLimit),
-           "NoReplyError not thrown exactly at the third request in a row without a reply");
+    expect(!walk.more(), "more was sent than a reset");
+    expect(gave_up == lost,
+           "NoReplyError not thrown exactly at the third barrier ping in a row without a reply");
     if (gave_up) {
         return false;
     }
-    const QByteArray available = link.available();
+    expect(sent == ready, "send_without_reply's result is not whether the reset was sent");
+    check_doubts(link, model);
+
+    const Expected e = expected_read(link.available(), 0x41, 0x80);
     const QString indication = wait_for_frame(link, 0x41, 0x80, kReadTimeoutMs);
-    if (!indication.isEmpty()) {
-        check_read(available, indication, true, 0x41, 0x80, link.available());
-    } else {
-        expect(may_go_without(available, 0x41, 0x80),
-               "the reset indication was there but not found");
-    }
+    const QByteArray after = link.available();
+    check_read(e, indication.isEmpty() ? nullptr : &indication, !indication.isEmpty(), &after);
     return true;
 }
 
-// read_response: a read without a request sent and without bookkeeping.
-void read_only(BurstLink& link, const QByteArray& request) {
+// A read without a request sent and without bookkeeping: read_response, or
+// read_reply_to with the bytes it passed over.
+void read_only(BurstLink& link, Model& model, const QByteArray& request, bool with_passed) {
     link.writes.clear();
     const QByteArray available = link.available();
-    const QString reply = read_response(link, request);
-    expect(link.writes.empty(), "read_response wrote to the link");
-    check_read(available, reply, !reply.isEmpty() && reply_fcs_ok(reply), reply_cmd0(request),
-               reply_cmd1(request), link.available());
+    const Expected e = expected_read(available, reply_cmd0(request), reply_cmd1(request));
+    if (with_passed) {
+        const FrameRead got = read_reply_to(link, request);
+        const QByteArray left = link.available();
+        const int taken = check_read(e, &got.text, got.whole, &left);
+        expect(got.passed == available.left(got.whole ? e.good : taken),
+               "the bytes passed over are not those before the reply or all those taken");
+    } else {
+        const QString reply = read_response(link, request);
+        const QByteArray left = link.available();
+        check_read(e, &reply, !reply.isEmpty() && reply_fcs_ok(reply), &left);
+    }
+    expect(link.writes.empty(), "a read wrote to the link");
+    check_doubts(link, model);
 }
 
 }  // namespace
 
+// A step byte: `% 8` chooses what is done; bit 3 then chooses between two
+// kinds of it.
+//   0-5  send_and_read of request 0-5 (0 ping, 1 OSAL read, 2 OSAL length,
+//        3 multi-page read, 4 OSAL write, 5 commissioning); bit 3: with
+//        Attempts::Twice (not for the ping)
+//   6    a reset and the wait for its indication; bit 3: settle instead
+//   7    a read of request `byte >> 4 % 6`'s reply without sending: with
+//        read_response; bit 3: with read_reply_to
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<QByteArray> kRequests = requests();
     const int count = static_cast<int>(kRequests.size());
@@ -363,13 +644,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!input.empty()) {
         const int step = input.byte();
         const int kind = step % 8;
+        const bool other = (step & 0x08) != 0;
         bool going = true;
         if (kind < count) {
-            going = exchange(link, model, kRequests[static_cast<std::size_t>(kind)]);
+            const Attempts attempts = other && kind != 0 ? Attempts::Twice : Attempts::Once;
+            going = exchange(link, model, kRequests[static_cast<std::size_t>(kind)], attempts);
         } else if (kind == count) {
-            going = reset(link, model);
+            going = other ? settle_step(link, model) : reset(link, model);
         } else {
-            read_only(link, kRequests[static_cast<std::size_t>((step / 8) % count)]);
+            read_only(link, model, kRequests[static_cast<std::size_t>((step >> 4) % count)], other);
         }
         if (!going) {
             break;

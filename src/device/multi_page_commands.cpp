@@ -111,12 +111,52 @@ Piece read_piece(SerialLink& port, const Table& t, unsigned sub, unsigned offset
     return {EntryOutcome::Read, QString()};
 }
 
+// Reads on at offsets, without a length to go by, until a reply brings
+// fewer bytes than asked for or the device has no more (status 0C, or no
+// bytes).
+Piece read_to_end(SerialLink& port, const Table& t, unsigned sub, QString& device_order,
+                  EntryValue& entry) {
+    for (;;) {
+        const unsigned before = static_cast<unsigned>(device_order.size() / 2);
+        if (before > 0xFFFF) {
+            return {EntryOutcome::Failed, QStringLiteral("longer than offsets reach")};
+        }
+        QString more;
+        const Piece p = read_piece(port, t, sub, before, kMaxReadBytes, more, entry);
+        if (p.outcome != EntryOutcome::Read) {
+            const bool at_end = p.problem == QLatin1String("status 0c") ||
+                                p.problem == QLatin1String("empty value");
+            return at_end ? Piece{EntryOutcome::Read, QString()} : p;
+        }
+        device_order += more;
+        if (more.size() / 2 < static_cast<int>(kMaxReadBytes)) {
+            return {EntryOutcome::Read, QString()};
+        }
+    }
+}
+
 // Reads one entry whole. `known` is its whole length when known (the first
 // entry, measured for the region), or -1; `ask` what the first read asks for.
+// The length query names system id 0x01 whatever the table's, so only such
+// tables are measured; entries of others are read on until they end.
 Piece read_entry(SerialLink& port, const Table& t, unsigned sub, long known, unsigned ask,
                  EntryValue& entry) {
     QString device_order;
     auto have = [&] { return static_cast<unsigned>(device_order.size() / 2); };
+    const bool measurable = t.sys == static_cast<unsigned>(kLengthQuerySysId);
+    if (!measurable) {
+        Piece p = read_piece(port, t, sub, 0, std::max(ask, 1u), device_order, entry);
+        if (p.outcome == EntryOutcome::Read && (have() >= ask || have() >= kMayBeCut)) {
+            p = read_to_end(port, t, sub, device_order, entry);
+        }
+        if (p.outcome != EntryOutcome::Read) {
+            return p;
+        }
+        entry.sub = sub;
+        entry.length = length_text(have());
+        entry.value = reverse_hex_pairs(device_order);
+        return p;
+    }
     auto measure = [&]() -> Piece {
         const LengthRead whole = query_length(port, t.item, sub);
         if (whole.request != 0) {
@@ -230,6 +270,7 @@ TableValues read_table_values(OutputLog& log, SerialLink& port, const QString& r
     if (!problem.isEmpty()) {
         write_func(log, QStringLiteral("%1 (%2)").arg(no_rows_failure(region), problem));
         got.failed = 1;
+        got.refused = true;
         return got;
     }
     if (count > kLastSubId + 1 && start <= kLastSubId) {
@@ -243,7 +284,9 @@ TableValues read_table_values(OutputLog& log, SerialLink& port, const QString& r
     for (unsigned sub = start; sub < count; ++sub) {
         EntryValue entry;
         // The first entry's length is the one measured for the region.
-        const long known = sub == start ? static_cast<long>(len) : -1;
+        const long known = sub == start && t.sys == static_cast<unsigned>(kLengthQuerySysId)
+                               ? static_cast<long>(len)
+                               : -1;
         const Piece p = read_entry(port, t, sub, known, std::min(len, kMaxReadBytes), entry);
         unanswered_in_row = p.outcome == EntryOutcome::Unanswered ? unanswered_in_row + 1 : 0;
         switch (p.outcome) {
@@ -279,6 +322,9 @@ EntriesRead sys_nv_read(OutputLog& log, SerialLink& port, const QString& region,
         read_table_values(log, port, region, item_id, sys_id, start_sub_id, length, entry_count);
     EntriesRead done;
     done.unread = got.failed;
+    if (got.refused) {
+        return done;
+    }
     if (!got.entries.isEmpty()) {
         if (!settle(port) && !settle(port)) {
             write_func(log, read_failure(region, QStringLiteral("no reply to the check that "

@@ -39,6 +39,8 @@ struct TableValues {
     // Entries not read, each named in a failure line: refused, cut, not
     // answered, or skipped once the table was given up.
     int failed = 0;
+    // Nothing was asked: an id or the count was not usable (one line said so).
+    bool refused = false;
 };
 
 // Reads every sub id from `start_sub_id` up to `entry_count` - 1. Each entry

@@ -140,14 +140,15 @@ TEST(ItemCommandInputs, UnusableTextsSendNothing) {
          },
          "false",
          {"Failure: Could not write to: NIB (length is not hex digits)"}},
-        {"OSAL write, more than one frame carries",
+        // Pieces go at offsets of one byte: 0, 0xFB and 0x1F6 is too far.
+        {"OSAL write, longer than writes at offsets reach",
          [](Bench& b) {
-             return flag(
-                 sys_osal_nv_write(b.log, *b.port, "NIB", "0x0021", "0xfc", digits(0xFC, "ab")));
+             return flag(sys_osal_nv_write(b.log, *b.port, "NIB", "0x0021", "0x1f7",
+                                           digits(0x1F7, "ab")));
          },
          "false",
-         {"Failure: Could not write to: NIB (length 0xfc is more than the 0xFB bytes a write can "
-          "carry)"}},
+         {"Failure: Could not write to: NIB (length 0x1f7 reaches past what writes at offsets "
+          "reach)"}},
         {"OSAL write, value shorter than its length",
          [](Bench& b) {
              return flag(sys_osal_nv_write(b.log, *b.port, "NIB", "0x0021", "0x03", "0a1b"));
@@ -190,14 +191,16 @@ TEST(ItemCommandInputs, UnusableTextsSendNothing) {
          },
          "",
          {"Failure: Could not read from: TABLE (entry count is not a decimal number)"}},
-        {"multi-page read, length beyond one byte",
+        // Entries longer than one reply are read at offsets; a length
+        // beyond 16 bits is no entry's.
+        {"multi-page read, length beyond 16 bits",
          [](Bench& b) {
-             sys_nv_read(b.log, *b.port, "TABLE", "0x0004", "0x01", "0x0000", "100", "3", b.content,
-                         5, false);
+             sys_nv_read(b.log, *b.port, "TABLE", "0x0004", "0x01", "0x0000", "10000", "3",
+                         b.content, 5, false);
              return QString();
          },
          "",
-         {"Failure: Could not read from: TABLE (length is beyond 0xFF)"}},
+         {"Failure: Could not read from: TABLE (length is beyond 0xFFFF)"}},
         {"multi-page read, system id beyond one byte",
          [](Bench& b) {
              sys_nv_read(b.log, *b.port, "TABLE", "0x0004", "0x102", "0x0000", "0a", "3", b.content,
@@ -273,17 +276,18 @@ TEST(ItemCommandInputs, ValuesAtTheFrameLimit) {
     const Case cases[] = {
         {"0xf7: the item's first 219 bytes, from the last 438 digits",
          [numbered](Bench& b) {
-             return sys_osal_nv_write(b.log, *b.port, "NIB", "0x0042", "0xf7", numbered);
+             return write_osal_value(b.log, *b.port, "NIB", "0x0042", "0xf7", numbered).confirmed;
          },
          hex("fedf2109420000db"), first_219_on_the_wire, frame("610900")},
         {"0xF7 is not shortened",
          [numbered](Bench& b) {
-             return sys_osal_nv_write(b.log, *b.port, "NIB", "0x0042", "0xF7", numbered);
+             return write_osal_value(b.log, *b.port, "NIB", "0x0042", "0xF7", numbered).confirmed;
          },
          hex("fefb2109420000f7"), all_247_reversed, frame("610900")},
         {"OSAL write of 0xFB bytes fills LEN",
          [](Bench& b) {
-             return sys_osal_nv_write(b.log, *b.port, "NIB", "0x0021", "0xFB", digits(0xFB, "5a"));
+             return write_osal_value(b.log, *b.port, "NIB", "0x0021", "0xFB", digits(0xFB, "5a"))
+                 .confirmed;
          },
          hex("feff2109210000fb"), QByteArray(0xFB, 0x5a), frame("610900")},
         {"update of 0xF9 bytes fills LEN",
@@ -312,16 +316,17 @@ TEST(ItemCommandInputs, ValuesAtTheFrameLimit) {
 // Sub ids stop at 0xFFFF however far the entry count reaches.
 TEST(ItemCommandInputs, EntryCountPastTheLastSubId) {
     Bench b;
-    b.pty.send(
-        frame("6133"
-              "00"
-              "01"
-              "11"));
-    b.pty.send(
-        frame("6133"
-              "00"
-              "01"
-              "22"));
+    b.pty.answer_in_turn({frame("6133"
+                                "00"
+                                "01"
+                                "11"),
+                          frame("6133"
+                                "00"
+                                "01"
+                                "22"),
+                          // The second entry filled what was asked: it is measured.
+                          frame("6132"
+                                "01000000")});
     sys_nv_read(b.log, *b.port, "TABLE", "0x0004", "0x01", "0xFFFE", "01", "70000", b.content, 5,
                 false);
     EXPECT_EQ(b.pty.received(), frame("2133"
@@ -335,7 +340,12 @@ TEST(ItemCommandInputs, EntryCountPastTheLastSubId) {
                                           "0400"
                                           "ffff"
                                           "0000"
-                                          "01"));
+                                          "01") +
+                                    frame("2132"
+                                          "01"
+                                          "0400"
+                                          "ffff") +
+                                    hex("fe00210120"));
     EXPECT_EQ(b.log.lines,
               QStringList({"Note: entry count 70000 of TABLE goes past sub id 0xFFFF; reading up "
                            "to sub id 0xFFFF",

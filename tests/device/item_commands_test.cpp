@@ -160,9 +160,11 @@ TEST(ItemCommandsOnSim, RequestFramesReachTheDevice) {
     EXPECT_EQ(b.sim.received_frames(), QStringList({
                                            "fe022113210011",
                                            "fe0321082100000b",
+                                           "fe00210120",  // settling before the row
                                            "fe06210921000002"
                                            "1b0a"
                                            "1c",
+                                           "fe00210120",  // and before the success line
                                            "fe05210721007400"
                                            "00"
                                            "76",
@@ -179,6 +181,7 @@ TEST(ItemCommandsOnSim, RequestFramesReachTheDevice) {
                                            "0000"
                                            "0a"
                                            "14",
+                                           "fe00210120",
                                            "fe08213501"
                                            "0400"
                                            "0100"
@@ -261,10 +264,11 @@ TEST(ItemCommandsOnSim, OsalReplies) {
          {"Success: Data Read for pan"},
          pan_row},
         // Length query.
-        {"length: item 0x0042",
+        // The whole length, both bytes: not the low byte alone.
+        {"length: item 0x0042 of 0x142 bytes",
          {},
          [](SimBench& b) { return sys_osal_nv_length(*b.port, "0x0042"); },
-         "42",
+         "142",
          {},
          ""},
         {"length: missing item is a length of 00",
@@ -287,7 +291,13 @@ TEST(ItemCommandsOnSim, OsalReplies) {
          ""},
         // Write.
         {"write: confirmed", {}, write_nib, "true", {"Success: Wrote nib to Memory"}, ""},
-        {"write: status 00 with a wrong FCS", {"--bad-fcs", "2109"}, write_nib, "false", {}, ""},
+        // Sent twice, as a write is safe to repeat; then named.
+        {"write: status 00 with a wrong FCS",
+         {"--bad-fcs", "2109"},
+         write_nib,
+         "false",
+         {"Failure: Could not write to: nib (reply failed its check)"},
+         ""},
         {"write: no reply",
          {"--silent", "2109"},
          write_nib,
@@ -349,11 +359,12 @@ TEST(ItemCommandsOnSim, MultiPageReplies) {
          "rows 1 unread 0",
          {"Success: Data Read for  sparse"},
          multi_page_row("sparse", 6, 0x0005, 0x01, 0x0001, "02", "beef", false)},
+        // An entry lost is named; the region gets no success line.
         {"read: one entry with a wrong FCS",
          {"--bad-fcs", "2133/0004/0001"},
          [](SimBench& b) { return read_table(b); },
          "rows 2 unread 1",
-         {"Incorrect FCS value for  table", "Success: Data Read for  table"},
+         {"Failure: Could not read table entry 0x0001 (reply failed its check)"},
          table_row(0, "00112233445566778899") + table_row(2, "a0a1a2a3a4a5a6a7a8a9")},
         {"read: length byte 0x00",
          {},
@@ -362,15 +373,21 @@ TEST(ItemCommandsOnSim, MultiPageReplies) {
                                         "1", b.content, 6, false));
          },
          "rows 0 unread 1",
-         {"Incorrect FCS value for  blank", "Failure: Could not read from: blank"},
+         {"Failure: Could not read blank entry 0x0000 (empty value)",
+          "Failure: Could not read from: blank"},
          ""},
-        {"read: other statuses pass in silence",
+        // Only 0A means the entry is not held; any other status is a
+        // failure of its entry.
+        {"read: other statuses are failures of their entries",
          {"--status", "2133=05"},
          [](SimBench& b) { return read_table(b); },
-         "rows 0 unread 0",
-         {"Failure: Could not read from: table"},
+         "rows 0 unread 3",
+         {"Failure: Could not read table entry 0x0000 (status 05)",
+          "Failure: Could not read table entry 0x0001 (status 05)",
+          "Failure: Could not read table entry 0x0002 (status 05)",
+          "Failure: Could not read from: table"},
          ""},
-        // Two: a third request in a row without a reply would end the phase.
+        // Two: a third entry in a row without a reply gives the table up.
         {"read: no replies",
          {"--silent", "2133"},
          [](SimBench& b) {
@@ -378,7 +395,9 @@ TEST(ItemCommandsOnSim, MultiPageReplies) {
                                         "2", b.content, 6, false));
          },
          "rows 0 unread 2",
-         {"Failure: Could not read from: table"},
+         {"Failure: Could not read table entry 0x0000 (no reply)",
+          "Failure: Could not read table entry 0x0001 (no reply)",
+          "Failure: Could not read from: table"},
          ""},
         {"read: start not below the count",
          {},
@@ -396,7 +415,7 @@ TEST(ItemCommandsOnSim, MultiPageReplies) {
          {"--bad-fcs", "2135"},
          [](SimBench& b) { return update_table(b); },
          "false",
-         {},
+         {"Failure: Could not write to: table (reply failed its check)"},
          ""},
         {"update: missing entry",
          {},
@@ -413,6 +432,10 @@ TEST(ItemCommandsOnSim, MultiPageReplies) {
     });
 }
 
+// Each sub id in order. The first entry's length is the one measured for
+// the region; an entry whose reply fills the length asked for may be longer,
+// so it is measured (a length query) before it is taken. Then the link is
+// settled before any row is written.
 TEST(ItemCommandsOnSim, MultiPageReadAsksForEachSubIdInOrder) {
     SimBench b;
     read_table(b);
@@ -429,12 +452,21 @@ TEST(ItemCommandsOnSim, MultiPageReadAsksForEachSubIdInOrder) {
                                            "0000"
                                            "0a"
                                            "14",
+                                           "fe05213201"
+                                           "0400"
+                                           "0100"
+                                           "12",
                                            "fe08213301"
                                            "0400"
                                            "0200"
                                            "0000"
                                            "0a"
                                            "17",
+                                           "fe05213201"
+                                           "0400"
+                                           "0200"
+                                           "11",
+                                           "fe00210120",
                                        }));
 }
 
@@ -461,6 +493,9 @@ TEST(ItemCommandsOnSim, RegionOfSystemIdTwo) {
                                            "0000"
                                            "03"
                                            "1c",
+                                           // Two bytes of the three asked for:
+                                           // the entry is whole.
+                                           "fe00210120",
                                            "fe08213502"
                                            "0700"
                                            "0000"

@@ -1,7 +1,7 @@
-// Replies that come late, devices that stop answering and noise before a
-// reply, against the simulated coordinator: no value is ever filed under
-// another item, no refused write is reported as done, and a silent device
-// ends the work after three requests.
+// Replies that come late or twice, devices that stop answering and noise
+// before a reply, against the simulated coordinator: no value is ever filed
+// under another item, no refused write is reported as done, and a device is
+// given up only when it stops answering the ping.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -70,6 +70,10 @@ QString read_entry(int sub) {
     const QByteArray body = "21330104000" + QByteArray::number(sub) + "00000003";
     return request(body.constData());
 }
+QString measure_entry(int sub) {
+    const QByteArray body = "21320104000" + QByteArray::number(sub) + "00";
+    return request(body.constData());
+}
 
 struct Bench {
     explicit Bench(const QStringList& faults) : sim("stale", image_path(), faults) {
@@ -130,10 +134,20 @@ void check(const std::vector<Case>& cases) {
 }  // namespace
 
 // A reply that misses its own read timeout is dropped by the barrier (a ping
-// and its reply) before the next request; a ping that is not answered in time
-// keeps the next request from being sent at all.
+// and its reply) before the request is sent again; a ping that is not
+// answered in time keeps the request from being sent again at all. Every
+// value taken is settled (a ping) before its row is written.
 TEST(StaleReplies, LateRepliesAreNeverTakenForLaterRequests) {
     check({
+        {"a reply late once: the second try takes the reply",
+         {"--late", QString("2108/0021@1=") + kLate},
+         [](Bench& b) {
+             b.read("nib", "0x0021");
+             b.read("pan", "0x0083");
+         },
+         {"Success: Data Read for nib", "Success: Data Read for pan"},
+         kNibRow + kPanRow,
+         {kReadNib, kPing, kReadNib, kPing, kReadPan, kPing}},
         {"late OSAL read reply, two regions after it",
          {"--late", QString("2108/0021=") + kLate},
          [](Bench& b) {
@@ -144,7 +158,7 @@ TEST(StaleReplies, LateRepliesAreNeverTakenForLaterRequests) {
          {"Failure: Could not read nib(Empty Return)", "Success: Data Read for pan",
           "Success: Data Read for epid"},
          kPanRow + kEpidRow,
-         {kReadNib, kPing, kReadPan, kReadEpid}},
+         {kReadNib, kPing, kReadNib, kPing, kReadPan, kPing, kReadEpid, kPing}},
         {"late write reply, then a refused write",
          {"--late", QString("2109/0021=") + kLate, "--status", "2109/0083=01"},
          [](Bench& b) {
@@ -154,13 +168,14 @@ TEST(StaleReplies, LateRepliesAreNeverTakenForLaterRequests) {
          {"Failure: Could not write to: nib (Empty Return)",
           "Failure: Could not write to: pan (610901)"},
          "",
-         {kWriteNib, kPing, kWritePan}},
+         {kWriteNib, kPing, kWriteNib, kPing, kWritePan}},
         {"late multi-page reply mid-table",
          {"--late", QString("2133/0004/0001=") + kLate},
          [](Bench& b) { b.read_table(); },
-         {"Success: Data Read for  table"},
+         {"Failure: Could not read table entry 0x0001 (no reply)"},
          entry(0, "112233") + entry(2, "778899"),
-         {read_entry(0), read_entry(1), kPing, read_entry(2)}},
+         {read_entry(0), read_entry(1), kPing, read_entry(1), kPing, read_entry(2),
+          measure_entry(2), kPing}},
         {"two late replies in a row",
          {"--late", QString("2108/0021=") + kLate, "--late", QString("2108/0083=") + kLate},
          [](Bench& b) {
@@ -171,18 +186,18 @@ TEST(StaleReplies, LateRepliesAreNeverTakenForLaterRequests) {
          {"Failure: Could not read nib(Empty Return)", "Failure: Could not read pan(Empty Return)",
           "Success: Data Read for epid"},
          kEpidRow,
-         {kReadNib, kPing, kReadPan, kPing, kReadEpid}},
-        {"reply later than the barrier's wait: the next request is not sent",
+         {kReadNib, kPing, kReadNib, kPing, kReadPan, kPing, kReadPan, kPing, kReadEpid, kPing}},
+        {"reply later than the barrier's wait: the request is not sent again",
          {"--late", "2108/0021=700"},
          [](Bench& b) {
              b.read("nib", "0x0021");
              b.read("pan", "0x0083");
              b.read("epid", "0x002D");
          },
-         {"Failure: Could not read nib(Empty Return)", "Failure: Could not read pan(Empty Return)",
+         {"Failure: Could not read nib(Empty Return)", "Success: Data Read for pan",
           "Success: Data Read for epid"},
-         kEpidRow,
-         {kReadNib, kPing, kPing, kReadEpid}},
+         kPanRow + kEpidRow,
+         {kReadNib, kPing, kPing, kReadPan, kPing, kReadEpid, kPing}},
     });
 }
 
@@ -201,13 +216,64 @@ TEST(StaleReplies, NoiseBeforeAReplyLeavesItUsable) {
                   QStringList({"Success: Data Read for nib", "Success: Data Read for pan"}))
             << noise;
         EXPECT_EQ(b.rows(), kNibRow + kPanRow) << noise;
-        EXPECT_EQ(b.sim.received_frames(), QStringList({kReadNib, kReadPan})) << noise;
+        EXPECT_EQ(b.sim.received_frames(), QStringList({kReadNib, kPing, kReadPan, kPing}))
+            << noise;
     }
 }
 
-// Three requests in a row without a usable reply end the work on the link:
-// NoReplyError, and nothing more is sent. A failed barrier counts; a usable
-// reply starts the count again.
+// A second frame answering one request, from a device that sends a reply
+// twice or a frame of the same command before the reply: the value is never
+// filed (here under the next item, with every later item shifted), and the
+// item is named. The items around it are read as they are.
+TEST(StaleReplies, ASecondReplyLeavesItsValueUntrusted) {
+    check({
+        {"a reply sent twice",
+         {"--duplicate", "2108/0021"},
+         [](Bench& b) {
+             b.read("nib", "0x0021");
+             b.read("pan", "0x0083");
+             b.read("epid", "0x002D");
+         },
+         {"Failure: Could not read nib (a second reply came)", "Success: Data Read for pan",
+          "Success: Data Read for epid"},
+         kPanRow + kEpidRow,
+         {kReadNib, kPing, kReadPan, kPing, kReadEpid, kPing}},
+        {"a frame of the same command before the reply",
+         {"--unsolicited", "2108/0083=6108000200ff"},
+         [](Bench& b) {
+             b.read("nib", "0x0021");
+             b.read("pan", "0x0083");
+             b.read("epid", "0x002D");
+         },
+         {"Success: Data Read for nib", "Failure: Could not read pan (a second reply came)",
+          "Success: Data Read for epid"},
+         kNibRow + kEpidRow,
+         {kReadNib, kPing, kReadPan, kPing, kReadEpid, kPing}},
+        {"a table entry answered twice",
+         {"--duplicate", "2133/0004/0001"},
+         [](Bench& b) { b.read_table(); },
+         {"Failure: Could not read table entry 0x0001 (a second reply came)"},
+         entry(0, "112233") + entry(2, "778899"),
+         {read_entry(0), read_entry(1), measure_entry(1), read_entry(2), measure_entry(2), kPing}},
+        // A "00" sent twice, the second in front of a refusal: the refusal
+        // is the write's own reply, and the doubled one is not taken for it.
+        {"a write confirmed twice, then a refused write",
+         {"--duplicate", "2109/0021", "--status", "2109/0083=01"},
+         [](Bench& b) {
+             b.write_nib();
+             b.write_pan();
+         },
+         {"Failure: Could not write to: nib (a second reply came)",
+          "Failure: Could not write to: pan (610901)"},
+         "",
+         {kWriteNib, kPing, kWritePan}},
+    });
+}
+
+// The device is given up only when it stops answering the barrier ping: the
+// third unanswered ping in a row throws NoReplyError, and nothing more is
+// sent. A device that answers the ping is never given up, whatever it leaves
+// unanswered.
 TEST(StaleReplies, ADeviceThatStopsAnsweringEndsTheWork) {
     struct StopCase {
         const char* name;
@@ -223,26 +289,16 @@ TEST(StaleReplies, ADeviceThatStopsAnsweringEndsTheWork) {
         }
     };
     const StopCase cases[] = {
-        {"silent device: one read timeout per request, three in all",
+        {"silent device: three unanswered pings",
          {"--silent", "2108", "--silent", "2101"},
          read_on,
-         {"Failure: Could not read r(Empty Return)", "Failure: Could not read r(Empty Return)"},
-         {kReadNib, kPing, kPing}},
-        {"device that answers pings but no reads",
-         {"--silent", "2108"},
-         read_on,
-         {"Failure: Could not read r(Empty Return)", "Failure: Could not read r(Empty Return)"},
-         {kReadNib, kPing, kReadPan, kPing, kReadEpid}},
-        {"replies that fail their check",
-         {"--bad-fcs", "2108"},
-         read_on,
-         {"Incorrect FCS value for r", "Incorrect FCS value for r"},
-         {kReadNib, kPing, kReadPan, kPing, kReadEpid}},
+         {"Failure: Could not read r(Empty Return)"},
+         {kReadNib, kPing, kPing, kPing}},
         {"multi-page region of 65,536 entries on a silent device",
          {"--silent", "2133", "--silent", "2101"},
          [](Bench& b) { b.read_table("65536"); },
-         {},
-         {read_entry(0), kPing, kPing}},
+         {"Failure: Could not read table entry 0x0000 (no reply)"},
+         {read_entry(0), kPing, kPing, kPing}},
     };
     for (const StopCase& c : cases) {
         Bench b(c.faults);
@@ -257,22 +313,48 @@ TEST(StaleReplies, ADeviceThatStopsAnsweringEndsTheWork) {
         EXPECT_TRUE(b.rows().isEmpty()) << c.name;
     }
 
-    // Two misses, a usable reply, two misses: the count started again.
-    Bench b({"--silent", "2108/0021", "--silent", "2108/0083"});
+    // Answering pings but no reads, or only replies that fail their check:
+    // each read fails alone, twice tried.
+    for (const char* fault : {"--silent", "--bad-fcs"}) {
+        Bench b({fault, "2108"});
+        EXPECT_NO_THROW(read_on(b)) << fault;
+        EXPECT_EQ(b.log.lines.size(), 5) << fault;
+        // Read and ping and read again; once in doubt, a ping before each.
+        EXPECT_EQ(b.sim.received_frames().size(), 3 + 4 * 4) << fault;
+    }
+
+    // Two pings unanswered, then one answered: the count starts again.
+    Bench b({"--silent", "2101@2", "--silent", "2108/0021"});
     EXPECT_NO_THROW({
         b.read("nib", "0x0021");
         b.read("pan", "0x0083");
-        b.read("epid", "0x002D");
         b.read("nib", "0x0021");
-        b.read("pan", "0x0083");
     });
-    EXPECT_EQ(b.rows(), kEpidRow);
-    EXPECT_THROW(b.read("nib", "0x0021"), NoReplyError);
+    EXPECT_EQ(b.rows(), kPanRow);
+}
+
+// A table on a device that answers the ping but not the table's reads is
+// given up after three entries in a row without a reply: the rest is named
+// in one line, and the 65,536 entries cost a few read timeouts, not hours.
+TEST(StaleReplies, ATableWhoseReadsGoUnansweredIsGivenUp) {
+    Bench b({"--silent", "2133"});
+    b.read_table("65536");
+    b.read("pan", "0x0083");
+    EXPECT_EQ(b.log.lines,
+              QStringList({"Failure: Could not read table entry 0x0000 (no reply)",
+                           "Failure: Could not read table entry 0x0001 (no reply)",
+                           "Failure: Could not read table entry 0x0002 (no reply)",
+                           "Failure: Could not read table entries 0x0003 to 0xFFFF (no reply to "
+                           "3 entries in a row; the rest of the table was given up)",
+                           "Failure: Could not read from: table", "Success: Data Read for pan"}));
+    EXPECT_EQ(b.rows(), kPanRow);
+    EXPECT_EQ(b.sim.received_frames().size(), 3 * 4 + 2);
 }
 
 // A port that goes away ends the work at once, as a port error.
 TEST(StaleReplies, ALostPortEndsTheWorkAtOnce) {
-    Bench b({"--hangup-after", "1"});
+    // The read's reply and the ping that settles it.
+    Bench b({"--hangup-after", "2"});
     b.read("nib", "0x0021");
     ASSERT_TRUE(b.sim.wait_for_exit());
     try {

@@ -39,10 +39,9 @@ QString expected_content(const QStringList& region_lines, const NvValues& memory
                 text += multi_page_row(name, width, item, 1, sub, length, value, marked);
             }
         } else {
-            // One read carries at most 0xF7 bytes: the first ones, which are
-            // the last ones as the value is shown.
-            QString value = memory.value(hex_key(f[1]));
-            value = value.right(2 * 0xF7);
+            // Whole, also where one read carries less (the 0x142-byte group
+            // table is read at offsets).
+            const QString value = memory.value(hex_key(f[1]));
             const QString length = QStringLiteral("%1").arg(value.size() / 2, 2, 16, QChar('0'));
             text += osal_row(name, width, item, length, value, marked);
         }
@@ -248,8 +247,8 @@ TEST_F(ReadingFlows, TheNewContentKeepsThePermissionsAndNoFileIsCreated) {
     EXPECT_FALSE(QFile::exists(missing));
 }
 
-// What was not read, or not whole, is counted once per region; the rest is
-// read and kept.
+// What was not read, or not whole, is counted once per region and named in
+// a failure line, never in a success line; the rest is read and kept.
 TEST_F(ReadingFlows, RegionsNotReadAreCounted) {
     const QString id_file = write("regions.txt", kFiveRegions);
     const QString content = write("read_content.txt", kEarlier);
@@ -268,9 +267,11 @@ TEST_F(ReadingFlows, RegionsNotReadAreCounted) {
               QStringList({"ieee_address", "tc_link_key_table", "nwk_security_material"}));
     EXPECT_EQ(log.lines.mid(2),
               QStringList({"Failure: Could not read ieee_address (status 05)",
-                           "Success: Data Read for pan_id", "Success: Data Read for channel_list",
-                           "Incorrect FCS value for  nwk_security_material",
-                           "Success: Data Read for  nwk_security_material"}));
+                           "Success: Data Read for pan_id",
+                           "Failure: Could not read the length of tc_link_key_table",
+                           "Success: Data Read for channel_list",
+                           "Failure: Could not read nwk_security_material entry 0x0001 (reply "
+                           "failed its check)"}));
     EXPECT_EQ(bar.values.size(), 5);
     const QString text = file_text(content);
     EXPECT_TRUE(text.contains("pan_id") && text.contains("channel_list*"));
@@ -290,6 +291,6 @@ TEST_F(ReadingFlows, AKeywordNameOnAnOsalRowIsReadAsAnOsalItem) {
     FlowContext f = flow(*port);
 
     EXPECT_FALSE(clone_content_read(f, 50, id_file, content).error);
-    EXPECT_EQ(source.received_frames(), QStringList({"fe03210862000048"}));
+    EXPECT_EQ(source.received_frames(), QStringList({"fe03210862000048", "fe00210120"}));
     EXPECT_EQ(log.lines.mid(2), QStringList({"Success: Data Read for table_key"}));
 }

@@ -240,14 +240,24 @@ TEST_F(StartRun, WriteToNewZc) {
     EXPECT_EQ(out.lists.read_ports, false);
     EXPECT_TRUE(out.lists.enable_read_file);
 
-    // Typed values: the short closing, also when the device refused one.
-    request.values = {{"pan_id", "1234"}, {"channel_list", "00000800"}};
+    // Typed values: the short closing when every value was written; the
+    // incomplete lines, counting values, when the device refused one.
+    request.values = {{"pan_id", "1234"}};
+    out = run(ports);
+    EXPECT_FALSE(out.error);
+    EXPECT_EQ(log.lines.mid(2), QStringList({"Success: Wrote pan_id to Memory", kTimestamp,
+                                             "Procedure finished. Window is now operational."}));
+    request.values = {{"pan_id", "1234"}, {"channel_list", "00000800"}, {"ieee_address", "123"}};
     out = run(ports);
     EXPECT_FALSE(out.error);
     EXPECT_EQ(log.lines.mid(2),
-              QStringList({"Success: Wrote pan_id to Memory",
-                           "Failure: Could not write to: channel_list (61090a)", kTimestamp,
-                           "Procedure finished. Window is now operational."}));
+              QStringList({"The length of ieee_address is incorrect.",
+                           "The value written should be in terms of bytes.",
+                           "Success: Wrote pan_id to Memory",
+                           "Failure: Could not write to: channel_list (61090a)",
+                           "Write incomplete: 2 value(s) were not written. Check the lines above "
+                           "and try again.",
+                           kTimestamp, "Window is now operational."}));
 
     // From a file: the restart advice, or the incomplete lines when a row
     // was not written.
@@ -261,8 +271,8 @@ TEST_F(StartRun, WriteToNewZc) {
     EXPECT_EQ(log.lines.mid(2),
               QStringList({"Success: Wrote pan_id to Memory",
                            "Failure: Could not write to: channel_list (61090a)",
-                           "Write incomplete: 1 row(s) were not written. Check the lines above "
-                           "and try again.",
+                           "Write incomplete: 1 region(s) were not written. Check the lines "
+                           "above and try again.",
                            kTimestamp, "Window is now operational."}));
 
     // A row without enough fields: the rest is written, no closing lines.
@@ -314,7 +324,8 @@ TEST_F(CloneRun, AReadWithoutMarkedRegionsNeverTouchesTheTarget) {
 // lines, no write phase, the earlier content file kept, the lists of the
 // read phase restored.
 TEST_F(CloneRun, ALostSourceEndsTheRunWithOneLine) {
-    SimFixture source("source", source_image(), {"--hangup-after", "3"});
+    // Two regions read, each reply followed by its settling ping's.
+    SimFixture source("source", source_image(), {"--hangup-after", "4"});
     SimFixture target("target", target_image());
     const RunOutcome out = run(sim_ports({{"sim-source", &source}, {"sim-target", &target}}));
 

@@ -36,8 +36,9 @@ const QString kFrozen = "While in operation this window will be frozen until com
 
 using WritingFlows = FlowBench;
 
-// Every row lands in the target. A run of rows of one multi-page region
-// gets one success line; OSAL rows between its rows do not end the run.
+// Every row lands in the target. A multi-page region gets one success line,
+// after its last row, once every row of it was written and answered once;
+// OSAL rows between its rows do not split it.
 TEST_F(WritingFlows, WriteFromFileLandsEveryRow) {
     const QString content =
         write("content.txt", (kHeader + entry("tc_link_key_table", "0x0004", 0) +
@@ -54,8 +55,8 @@ TEST_F(WritingFlows, WriteFromFileLandsEveryRow) {
     EXPECT_FALSE(r.error);
     EXPECT_EQ(r.failed_rows, 0);
     EXPECT_EQ(log.lines,
-              QStringList({kFrozen, kTimestamp, "Success: Wrote tc_link_key_table to Memory",
-                           "Success: Wrote pan_id to Memory", "Success: Wrote nib to Memory",
+              QStringList({kFrozen, kTimestamp, "Success: Wrote pan_id to Memory",
+                           "Success: Wrote tc_link_key_table to Memory", "Success: Wrote nib to Memory",
                            "Success: Wrote nwk_security_material to Memory"}));
     const NvValues after = nv_values(target.memory());
     for (const char* key :
@@ -95,7 +96,7 @@ TEST_F(WritingFlows, BadRowsAreReportedAndTheRestIsStillWritten) {
          true},
         {"device refuses the first entry of a run",
          entry("tc_link_key_table", "0x0004", 0) + entry("tc_link_key_table", "0x0004", 1),
-         {"Failure: Could not write to: tc_link_key_table (61350a)"},
+         {"Failure: Could not write to: tc_link_key_table entry 0x0000 (61350a)"},
          true,
          {100.0 / 3, 200.0 / 3, 100, 400.0 / 3},
          1,
@@ -240,6 +241,13 @@ TEST_F(WritingFlows, TypedValues) {
          {"Success: Wrote group_table to Memory"},
          1,
          0},
+        {"group table whole, 0x142 bytes",
+         "group_table",
+         QString("5a").repeated(0x142),
+         {},
+         {"Success: Wrote group_table to Memory"},
+         1,
+         0},
         {"no reply to the length query",
          "pan_id",
          "1234",
@@ -251,7 +259,8 @@ TEST_F(WritingFlows, TypedValues) {
          "nib",
          "1234",
          {},
-         {"Start the NWK (Tools -> Form Network) and try again."},
+         {"The length of nib is not correct.",
+          "Start the NWK (Tools -> Form Network) and try again."},
          1,
          1},
         {"blanks only",
@@ -279,17 +288,31 @@ TEST_F(WritingFlows, TypedValues) {
         EXPECT_EQ(r.failed_rows, c.failed);
     }
 
-    // The value of the group table is written as its first 0xDB bytes, with
-    // no length query.
+    // A group table value of 0xF7 bytes, as older files hold it, is written
+    // as its first 0xDB bytes; one of the whole 0x142 bytes goes whole, in
+    // two pieces at offsets. Each value is settled (a ping) before its line.
     SimFixture target("target", target_image());
     auto port = open(target);
     FlowContext f = flow(*port);
     write_from_selections(f, 100, id_file, {{"group_table", group_value}, {"pan_id", "0x1234"}});
     const QStringList frames = target.received_frames();
-    ASSERT_EQ(frames.size(), 3);
-    EXPECT_TRUE(frames[0].startsWith("fedf2109420000db")) << frames[0].toStdString();
-    EXPECT_EQ(frames[1], "fe0221138300b3");
+    ASSERT_EQ(frames.size(), 6);
+    EXPECT_EQ(frames[0], "fe022113420072");
+    EXPECT_TRUE(frames[1].startsWith("fedf2109420000db")) << frames[1].toStdString();
+    EXPECT_EQ(frames[2], "fe00210120");
+    EXPECT_EQ(frames[3], "fe0221138300b3");
     EXPECT_EQ(nv_values(target.memory()).value("0083"), "1234");
+
+    const QString whole = QString("5a").repeated(0x100) + QString("c3").repeated(0x42);
+    SimFixture second("second", target_image());
+    auto second_port = open(second);
+    FlowContext g = flow(*second_port);
+    write_from_selections(g, 100, id_file, {{"group_table", whole}});
+    const QStringList pieces = second.received_frames();
+    ASSERT_EQ(pieces.size(), 4);
+    EXPECT_TRUE(pieces[1].startsWith("feff2109420000fb")) << pieces[1].toStdString();
+    EXPECT_TRUE(pieces[2].startsWith("fe4b21094200fb47")) << pieces[2].toStdString();
+    EXPECT_EQ(nv_values(second.memory()).value("0042"), whole);
 
     log.lines.clear();
     EXPECT_TRUE(write_from_selections(f, 100, id_file, {{"pan_id", ""}}).error);

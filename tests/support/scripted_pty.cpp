@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+#include <chrono>
 #include <stdexcept>
 
 ScriptedPty::ScriptedPty() {
@@ -24,6 +25,7 @@ ScriptedPty::ScriptedPty() {
 }
 
 ScriptedPty::~ScriptedPty() {
+    stop_answering();
     if (keep_slave_ >= 0) {
         ::close(keep_slave_);
     }
@@ -44,6 +46,19 @@ void ScriptedPty::send(const QByteArray& bytes) {
 }
 
 QByteArray ScriptedPty::received(int min_bytes, int wait_ms) {
+    if (answering_.joinable()) {
+        for (int waited = 0;; waited += 10) {
+            {
+                std::lock_guard<std::mutex> hold(taken_lock_);
+                if (taken_.size() >= min_bytes || waited >= wait_ms) {
+                    QByteArray out = taken_;
+                    taken_.clear();
+                    return out;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     QByteArray out;
     int waited = 0;
     for (;;) {
@@ -59,5 +74,48 @@ QByteArray ScriptedPty::received(int min_bytes, int wait_ms) {
         pollfd p{master_, POLLIN, 0};
         poll(&p, 1, 10);
         waited += 10;
+    }
+}
+
+void ScriptedPty::answer_in_turn(const QList<QByteArray>& replies) {
+    stop_answering();
+    stop_ = false;
+    answering_ = std::thread([this, replies] {
+        const QByteArray ping = QByteArray::fromHex("fe00210120");
+        const QByteArray ping_reply = QByteArray::fromHex("fe0161010061");
+        QByteArray pending;
+        int next = 0;
+        while (!stop_) {
+            char buf[512];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) {
+                pollfd p{master_, POLLIN, 0};
+                poll(&p, 1, 5);
+                continue;
+            }
+            pending.append(buf, n);
+            // Whole frames only: SOF, LEN, two command bytes, LEN bytes, FCS.
+            while (pending.size() >= 2 &&
+                   pending.size() >= static_cast<unsigned char>(pending[1]) + 5) {
+                const QByteArray frame = pending.left(static_cast<unsigned char>(pending[1]) + 5);
+                pending.remove(0, frame.size());
+                {
+                    std::lock_guard<std::mutex> hold(taken_lock_);
+                    taken_.append(frame);
+                }
+                if (frame == ping) {
+                    send(ping_reply);
+                } else if (next < replies.size()) {
+                    send(replies.at(next++));
+                }
+            }
+        }
+    });
+}
+
+void ScriptedPty::stop_answering() {
+    if (answering_.joinable()) {
+        stop_ = true;
+        answering_.join();
     }
 }

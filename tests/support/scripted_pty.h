@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "qt_print.h"
 
@@ -26,7 +30,20 @@ public:
     // least `min_bytes` to arrive.
     QByteArray received(int min_bytes = 0, int wait_ms = 1000);
 
+    // From now on a device answers in turn: every whole request frame the
+    // tool writes gets the next of `replies` (nothing once they run out), and
+    // every ping (FE 00 21 01 20) a good ping reply, as a device in step
+    // would. received() then gives what the device has taken in, in order.
+    void answer_in_turn(const QList<QByteArray>& replies);
+
 private:
+    void stop_answering();
+
+    std::thread answering_;
+    std::atomic<bool> stop_{false};
+    std::mutex taken_lock_;
+    QByteArray taken_;
+
     int master_ = -1;
     int keep_slave_ = -1;
     QString path_;
