@@ -77,18 +77,30 @@ void Application::create_widgets() {
 void Application::connect_handlers() {
     MainWindow& window = *root_;
     Workspace& workspace = workspace_;
+    // While an operation is in progress every handler refuses to run, also
+    // when reached through the accessibility interface.
+    const auto refused_while_busy = [&window](auto handler) {
+        return [&window, handler] {
+            if (!window.in_operation()) {
+                handler();
+            }
+        };
+    };
     // An entry the menu bar was built without (NVM Regions) gets no handler.
-    const auto on = [&window](MenuBar::Entry entry, auto handler) {
+    const auto on = [&window, refused_while_busy](MenuBar::Entry entry, auto handler) {
         if (QAction* action = window.menus().action(entry)) {
-            QObject::connect(action, &QAction::triggered, &window, handler);
+            QObject::connect(action, &QAction::triggered, &window, refused_while_busy(handler));
         }
     };
-    QObject::connect(&window, &MainWindow::mode_clicked, &window,
-                     [&window, &workspace] { feature_action(window, workspace); });
-    QObject::connect(&window, &MainWindow::switch_clicked, &window,
-                     [&window, &workspace] { write_options(window, workspace); });
-    QObject::connect(&window, &MainWindow::start_clicked, &window,
-                     [&window, &workspace] { start_option(window, workspace); });
+    QObject::connect(
+        &window, &MainWindow::mode_clicked, &window,
+        refused_while_busy([&window, &workspace] { feature_action(window, workspace); }));
+    QObject::connect(
+        &window, &MainWindow::switch_clicked, &window,
+        refused_while_busy([&window, &workspace] { write_options(window, workspace); }));
+    QObject::connect(
+        &window, &MainWindow::start_clicked, &window,
+        refused_while_busy([&window, &workspace] { start_option(window, workspace); }));
 
     on(MenuBar::Entry::ClearRefresh, [&window, &workspace] { erase(window, workspace); });
     on(MenuBar::Entry::Start, [&window, &workspace] { start_option(window, workspace); });

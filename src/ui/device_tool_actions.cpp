@@ -6,6 +6,7 @@
 #include "ui/item_list.h"
 #include "ui/main_window.h"
 #include "ui/menu_bar.h"
+#include "ui/operation_guard.h"
 #include "ui/ports_panel.h"
 
 namespace {
@@ -45,7 +46,10 @@ QString chosen_port(MainWindow& window) {
 }  // namespace
 
 void device_scan(MainWindow& window) {
-    const QStringList found = window.services().scan_ports();
+    const QStringList found = [&window] {
+        OperationGuard busy(window);
+        return window.services().scan_ports();
+    }();
     MenuBar& menus = window.menus();
     menus.set_enabled(MenuBar::Entry::FormNetwork, !found.isEmpty());
     menus.set_enabled(MenuBar::Entry::Reset, !found.isEmpty());
@@ -78,6 +82,7 @@ void device_scan(MainWindow& window) {
 void forming_network(MainWindow& window) {
     const QString port = chosen_port(window);
     if (!port.isEmpty()) {
+        OperationGuard busy(window);
         forming_network(window, port_access(window.services()), port);
     }
 }
@@ -85,6 +90,7 @@ void forming_network(MainWindow& window) {
 void reset_device(MainWindow& window) {
     const QString port = chosen_port(window);
     if (!port.isEmpty()) {
+        OperationGuard busy(window);
         reset_device(window, port_access(window.services()), port);
     }
 }

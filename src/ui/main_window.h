@@ -61,6 +61,11 @@ public:
     QString line(int i) const override;
     QStringList log_lines() const;
 
+    // Whether an operation that talks to a device is in progress: while it
+    // is, every control and menu entry refuses input (see OperationGuard).
+    bool in_operation() const { return in_operation_; }
+    void set_in_operation(bool on) { in_operation_ = on; }
+
     // Progress bar: sets the value and redraws the window at once without
     // handling input.
     void bar_update(double value) override;
@@ -92,4 +97,5 @@ private:
     WritingPanel* writing_ = nullptr;
     OutputPanel* output_ = nullptr;
     MenuBar* menus_ = nullptr;
+    bool in_operation_ = false;
 };

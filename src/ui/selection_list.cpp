@@ -27,6 +27,34 @@ SelectionList::SelectionList(Mode mode, QWidget* parent) : QListWidget(parent), 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     update_palette();
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { undo_change(); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { undo_change(); });
+}
+
+void SelectionList::set_frozen(bool frozen) {
+    frozen_ = frozen;
+    if (frozen) {
+        frozen_selection_ = selected_indices();
+        frozen_active_ = currentRow();
+    }
+}
+
+void SelectionList::undo_change() {
+    if (!frozen_ || undoing_) {
+        return;
+    }
+    undoing_ = true;
+    QItemSelection kept;
+    for (const int row : frozen_selection_) {
+        const QModelIndex idx = model()->index(row, 0);
+        kept.select(idx, idx);
+    }
+    selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(model()->index(frozen_active_, 0),
+                                      QItemSelectionModel::NoUpdate);
+    undoing_ = false;
 }
 
 void SelectionList::insert_item(const QString& text) {

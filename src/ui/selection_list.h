@@ -39,6 +39,11 @@ public:
     int item_count() const override { return count(); }
     bool selection_shown() const override;
 
+    // While frozen the list keeps its selection and active item whatever
+    // asks to change them, the accessibility interface included: a change
+    // is undone as soon as it is made.
+    void set_frozen(bool frozen);
+
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
@@ -46,6 +51,11 @@ protected:
 
 private:
     void update_palette();
+    void undo_change();
 
     Mode mode_;
+    bool frozen_ = false;
+    bool undoing_ = false;
+    QList<int> frozen_selection_;
+    int frozen_active_ = -1;
 };

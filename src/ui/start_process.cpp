@@ -1,8 +1,5 @@
 #include "ui/start_process.h"
 
-#include <QApplication>
-#include <QCursor>
-#include <QEvent>
 #include <algorithm>
 
 #include "files/workspace.h"
@@ -11,62 +8,12 @@
 #include "ui/item_list.h"
 #include "ui/main_window.h"
 #include "ui/menu_bar.h"
+#include "ui/operation_guard.h"
 #include "ui/ports_panel.h"
 #include "ui/reading_panel.h"
 #include "ui/writing_panel.h"
 
 namespace {
-
-// While it exists: a busy cursor, and every input event to the application
-// is dropped, also the ones that arrive while the run holds the GUI thread
-// and would otherwise be handled once it returns.
-class BusyWindow : public QObject {
-public:
-    BusyWindow() {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        qApp->installEventFilter(this);
-    }
-
-    ~BusyWindow() override {
-        QCoreApplication::processEvents();  // input queued meanwhile meets the filter
-        qApp->removeEventFilter(this);
-        QApplication::restoreOverrideCursor();
-    }
-
-    BusyWindow(const BusyWindow&) = delete;
-    BusyWindow& operator=(const BusyWindow&) = delete;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::Shortcut:
-            case QEvent::ShortcutOverride:
-            case QEvent::ContextMenu:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::TabletPress:
-            case QEvent::TabletRelease:
-                return true;
-            case QEvent::Close:
-                // The window cannot be closed in the middle of a run.
-                if (event->spontaneous()) {
-                    event->ignore();
-                    return true;
-                }
-                break;
-            default:
-                break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // The texts of the selected items, in list order.
 QStringList selected_texts(const ItemList& list) {
@@ -131,9 +78,12 @@ void start_option(MainWindow& window, Workspace& workspace) {
     ports.device_path = services.device_path;
     ports.open_port = services.open_port;
 
+    if (window.in_operation()) {
+        return;  // one run at a time
+    }
     RunOutcome outcome;
     {
-        BusyWindow busy;
+        OperationGuard busy(window);
         outcome = run_start_process(request, window, window, workspace.multi_page_keywords, ports,
                                     services.now);
     }

@@ -1,8 +1,10 @@
 // Start Process through the window, driven by its widgets, with simulated
 // coordinators on pseudo-terminals.
+#include <QAccessible>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "device/serial_link.h"
 #include "files/text_lines.h"
@@ -60,6 +62,9 @@ protected:
             opened.push_back({path, settings});
             const QCursor* cursor = QApplication::overrideCursor();
             busy_at_open.append(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
+            if (at_open) {
+                std::exchange(at_open, nullptr)();
+            }
             // Input is not handled while the run holds the window.
             click(named<QRadioButton>("Write to new ZC"));
             mode_at_open.append(win().applications().mode());
@@ -76,6 +81,8 @@ protected:
     }
 
     std::vector<std::pair<QString, PortSettings>> opened;
+    // Called once, at the next open, in the middle of a run.
+    std::function<void()> at_open;
     QList<bool> busy_at_open;
     QList<Mode> mode_at_open;
 };
@@ -162,8 +169,9 @@ TEST_F(StartProcessTest, ARefusedWriteMakesTheCloneIncomplete) {
 TEST_F(StartProcessTest, ALostSourceLeavesOneLineAndTheEarlierFile) {
     write_file("config_nv_regions.txt", resource_bytes("config_nv_regions.txt"));
     write_file("read_content.txt", "earlier read\n");
+    // Four regions read, each reply followed by the reply to its settling ping.
     SimFixture source("source", SimFixture::shipped_image("source_coordinator.img"),
-                      {"--hangup-after", "4"});
+                      {"--hangup-after", "8"});
     SimFixture target("target", SimFixture::shipped_image("target_coordinator.img"));
     use(source, target);
     start();
@@ -233,4 +241,54 @@ TEST_F(StartProcessTest, ChecksThroughTheWindow) {
     EXPECT_FALSE(menu_entry(menu("View"), "Read File")->isEnabled());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, "sim-b");
+}
+
+// While a run is in progress nothing else runs, however it is asked for:
+// Start Process pressed through the accessibility interface (which acts
+// without input events, while the bar's redraws let other work through),
+// File > Start, a Tools entry, a key press, and a list selection made through
+// the accessibility interface. The run ends as one run.
+TEST_F(StartProcessTest, NothingElseRunsWhileARunIsInProgress) {
+    write_file("config_nv_regions.txt", resource_bytes("config_nv_regions.txt"));
+    SimFixture source("source", SimFixture::shipped_image("source_coordinator.img"));
+    SimFixture target("target", SimFixture::shipped_image("target_coordinator.img"));
+    use(source, target);
+    start();
+    choose_mode("Clone Content");
+    click_item(named<SelectionList>("Read Port"), 0);
+    click_item(named<SelectionList>("Write Port"), 1);
+
+    bool tried = false;
+    // Once the run holds the window, the next redraw of the bar lets this in.
+    at_open = [&] {
+        QTimer::singleShot(0, &win(), [&] {
+            tried = true;
+            QAccessibleInterface* button =
+                QAccessible::queryAccessibleInterface(named<QPushButton>("Start Process"));
+            ASSERT_NE(button, nullptr);
+            ASSERT_NE(button->actionInterface(), nullptr);
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            menu_entry(menu("File"), "Start")->trigger();
+            menu_entry(menu("Tools"), "Scan for Devices")->trigger();
+            QTest::keyClick(named<QPushButton>("Start Process"), Qt::Key_Space);
+            QAccessibleInterface* list =
+                QAccessible::queryAccessibleInterface(named<SelectionList>("Write Port"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_NE(list->tableInterface(), nullptr);
+            list->tableInterface()->selectRow(0);
+        });
+    };
+    click(named<QPushButton>("Start Process"));
+    settle();
+
+    EXPECT_TRUE(tried);
+    const QStringList log = win().log_lines();
+    EXPECT_EQ(log.count("While in operation this window will be frozen until completion."), 1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(log.count("Read Complete. Go to [View -> Read File] to see content"), 1);
+    EXPECT_FALSE(log.contains("Scan Complete"));
+    EXPECT_EQ(log.last(), "Window is now operational.");
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(named<SelectionList>("Write Port")->selected_indices(), QList<int>({1}));
+    EXPECT_FALSE(win().in_operation());
 }
