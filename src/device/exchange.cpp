@@ -8,14 +8,22 @@ namespace {
 constexpr int kPingCmd0 = 0x21;
 constexpr int kPingCmd1 = 0x01;
 constexpr int kDrainChunk = 4096;
+// SOF, LEN, CMD0 and CMD1: enough of a frame to know its command.
+constexpr int kHeadBytes = 4;
+// How long a frame begun in the input is given to show its command.
+constexpr int kHeadWaitMs = 20;
 
-// Bytes that came after the last usable reply and before anything that could
-// answer a later request: a frame in them with that reply's command bytes is
-// a second answer to it. Input after a request that got no usable reply is
-// that request's own late reply, and doubts nothing.
+// Bytes that came after the replies already taken and before anything that
+// could answer a later request: a frame in them with the command of a reply
+// taken is a second answer to that request. A request whose reply is still
+// awaited, or never came, is not in `answered`: such a frame is its own late
+// reply, and doubts nothing.
 void look_at_stale(LinkSync& sync, const QByteArray& bytes) {
-    if (sync.last_answered != 0 && holds_frame_of(bytes, sync.last_reply_command)) {
-        sync.doubted.insert(sync.last_answered);
+    for (const int command : frame_commands(bytes)) {
+        const quint64 serial = sync.answered.value(command, 0);
+        if (serial != 0) {
+            sync.doubted.insert(serial);
+        }
     }
 }
 
@@ -37,6 +45,12 @@ void drain(SerialLink& port) {
             break;
         }
     }
+    // A frame just begun shows its command bytes a few byte times later.
+    const qsizetype last_sof = bytes.lastIndexOf(static_cast<char>(kSof));
+    const int tail = static_cast<int>(bytes.size() - last_sof);
+    if (last_sof >= 0 && tail < kHeadBytes) {
+        bytes.append(port.read_bytes(kHeadBytes - tail, kHeadWaitMs));
+    }
     look_at_stale(sync, bytes);
 }
 
@@ -57,7 +71,6 @@ bool barrier(SerialLink& port) {
         return true;
     }
     sync.in_doubt = true;
-    sync.last_answered = 0;
     if (++sync.missed_in_row >= kRequestsWithoutReplyLimit) {
         throw NoReplyError();
     }
@@ -79,13 +92,15 @@ Exchange attempt(SerialLink& port, const QByteArray& request) {
         return {};
     }
     LinkSync& sync = port.sync();
-    sync.last_answered = 0;
+    const int command = reply_command_of(request);
+    sync.answered.remove(command);
     send_request(port, request);
     const quint64 serial = ++sync.requests;
     const FrameRead reply = read_reply_to(port, request);
+    // Frames of other commands passed over on the way to this reply.
+    look_at_stale(sync, reply.passed);
     if (reply.whole) {
-        sync.last_answered = serial;
-        sync.last_reply_command = reply_command_of(request);
+        sync.answered.insert(command, serial);
     } else {
         sync.in_doubt = true;
     }
@@ -125,7 +140,6 @@ bool send_without_reply(SerialLink& port, const QByteArray& request) {
     if (!ready_to_send(port)) {
         return false;
     }
-    port.sync().last_answered = 0;
     send_request(port, request);
     ++port.sync().requests;
     return true;

@@ -191,9 +191,9 @@ Piece read_entry(SerialLink& port, const Table& t, unsigned sub, long known, uns
         }
     }
     if (known >= 0 && have() > static_cast<unsigned long>(known)) {
-        return {EntryOutcome::Failed, QStringLiteral("0x%1 bytes came, its length is 0x%2")
-                                          .arg(length_text(have()),
-                                               length_text(static_cast<unsigned>(known)))};
+        return {EntryOutcome::Failed,
+                QStringLiteral("0x%1 bytes came, its length is 0x%2")
+                    .arg(length_text(have()), length_text(static_cast<unsigned>(known)))};
     }
     while (known >= 0 && have() < static_cast<unsigned long>(known)) {
         const unsigned before = have();
@@ -342,10 +342,9 @@ EntriesRead sys_nv_read(OutputLog& log, SerialLink& port, const QString& region,
             ++done.unread;
             continue;
         }
-        content.write(encode_text(multi_page_row(region, width, static_cast<int>(t.item),
-                                                 static_cast<int>(t.sys),
-                                                 static_cast<int>(entry.sub), entry.length,
-                                                 entry.value, clone)));
+        content.write(encode_text(
+            multi_page_row(region, width, static_cast<int>(t.item), static_cast<int>(t.sys),
+                           static_cast<int>(entry.sub), entry.length, entry.value, clone)));
         ++done.rows;
     }
     if (done.rows == 0) {

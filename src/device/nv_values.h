@@ -41,7 +41,7 @@ QString value_length_problem(const QString& value, unsigned stated, const QStrin
 
 // What a write or an update got.
 struct WriteSent {
-    bool confirmed = false;  // the device confirmed every piece; else a line was logged
+    bool confirmed = false;   // the device confirmed every piece; else a line was logged
     bool unanswered = false;  // not confirmed because no reply came at all
     QList<quint64> requests;
 };

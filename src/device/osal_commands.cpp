@@ -27,12 +27,14 @@ constexpr unsigned kMaxOffset = 0xFF;
 // item's length is asked for, and the rest read at offsets.
 constexpr int kMayBeCut = 0x80;
 
-// The length text that stands for the 0x0042 item in files written before
-// whole lengths were read: it is written as 0xDB bytes. Only this lower-case
-// text. The write starts at offset 0, so the bytes kept are the item's first
-// 0xDB bytes: the ones that travel first, i.e. the last 438 digits of the
-// value text (shown most significant byte first).
+// The length text that stands for the group table (item 0x0042) in files
+// written before whole lengths were read: it is written as 0xDB bytes. Only
+// this lower-case text, and only for that item: any other item of 0xF7 bytes
+// is written whole. The write starts at offset 0, so the bytes kept are the
+// item's first 0xDB bytes: the ones that travel first, i.e. the last 438
+// digits of the value text (shown most significant byte first).
 const char* const kShortenedLengthText = "0xf7";
+constexpr unsigned kShortenedItem = 0x0042;
 constexpr unsigned kShortenedLength = 0xDB;
 constexpr int kShortenedDroppedDigits = 56;
 
@@ -125,9 +127,10 @@ bool read_rest(OutputLog& log, SerialLink& port, const QString& region, unsigned
             return false;
         }
         if (have() == before || have() > whole) {
-            write_func(log, read_failure(region, QStringLiteral("the read at offset 0x%1 did not "
-                                                                "fit its length 0x%2")
-                                                     .arg(length_text(before), length_text(whole))));
+            write_func(log,
+                       read_failure(region, QStringLiteral("the read at offset 0x%1 did not "
+                                                           "fit its length 0x%2")
+                                                .arg(length_text(before), length_text(whole))));
             return false;
         }
     }
@@ -208,7 +211,7 @@ WriteSent write_osal_value(OutputLog& log, SerialLink& port, const QString& regi
     }
     QString sent_value = value;
     unsigned sent_length = stated;
-    if (length == QLatin1String(kShortenedLengthText)) {
+    if (item == kShortenedItem && length == QLatin1String(kShortenedLengthText)) {
         sent_length = kShortenedLength;
         sent_value.remove(0,
                           std::min<int>(kShortenedDroppedDigits, static_cast<int>(value.size())));

@@ -29,9 +29,9 @@ QString sys_osal_nv_length(SerialLink& port, const QString& item_id);
 
 // A value read from the device, before it is confirmed.
 struct ValueRead {
-    bool read = false;  // the whole value came; otherwise a failure line was logged
-    QString length;     // its length in bytes, lower-case hex digits, at least two
-    QString value;      // most significant byte first
+    bool read = false;        // the whole value came; otherwise a failure line was logged
+    QString length;           // its length in bytes, lower-case hex digits, at least two
+    QString value;            // most significant byte first
     QList<quint64> requests;  // the requests whose replies it was made of
 };
 

@@ -157,20 +157,18 @@ int reply_command_of(const QByteArray& request) {
            static_cast<unsigned char>(request[3]);
 }
 
-bool holds_frame_of(const QByteArray& bytes, int command) {
-    if (command < 0) {
-        return false;
-    }
+QList<int> frame_commands(const QByteArray& bytes) {
+    QList<int> commands;
     const int size = static_cast<int>(bytes.size());
     for (int pos = 0; pos + 4 <= size; ++pos) {
         const auto at = [&](int i) { return static_cast<unsigned char>(bytes[pos + i]); };
-        if (at(0) != kSof || at(2) != (command >> 8) || at(3) != (command & 0xFF)) {
+        if (at(0) != kSof) {
             continue;
         }
         const int whole = at(1) + 5;
         if (pos + whole > size || good_fcs(bytes.mid(pos, whole))) {
-            return true;
+            commands.append(at(2) << 8 | at(3));
         }
     }
-    return false;
+    return commands;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class SerialLink;
@@ -50,7 +51,7 @@ FrameRead read_reply_to(SerialLink& port, const QByteArray& request);
 // CMD1); -1 for a request too short to have them.
 int reply_command_of(const QByteArray& request);
 
-// Whether `bytes` hold a frame with this CMD0 and CMD1 (`command` as from
-// reply_command_of): a whole one with a good FCS, or the start of one (SOF,
-// LEN and both command bytes) that the bytes end inside.
-bool holds_frame_of(const QByteArray& bytes, int command);
+// The commands (CMD0 << 8 | CMD1) of the frames that `bytes` hold: whole ones
+// with a good FCS, and the start of one (SOF, LEN and both command bytes)
+// that the bytes end inside.
+QList<int> frame_commands(const QByteArray& bytes);

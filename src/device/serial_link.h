@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -33,10 +34,10 @@ struct LinkSync {
     int missed_in_row = 0;
     // Requests sent so far; the number of the last one.
     quint64 requests = 0;
-    // The last request that got a usable reply, and that reply's command
-    // bytes (CMD0 << 8 | CMD1; -1: none yet).
-    quint64 last_answered = 0;
-    int last_reply_command = -1;
+    // For each reply command (CMD0 << 8 | CMD1), the last request that got a
+    // usable reply of it; none while a request of it awaits its reply or went
+    // without one.
+    QHash<int, quint64> answered;
     // Requests that got a second frame answering them.
     QSet<quint64> doubted;
 };

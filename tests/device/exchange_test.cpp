@@ -138,7 +138,9 @@ TEST(Exchange, ASecondReplyMakesItsRequestDoubted) {
         {"clean", {}, false},
         {"reply sent twice", {"--duplicate", "2108/0021"}, true},
         // A frame with the reply's command bytes before the real reply.
-        {"foreign frame of the same command first", {"--unsolicited", "2108/0021=6108020000"}, true},
+        {"foreign frame of the same command first",
+         {"--unsolicited", "2108/0021=6108020000"},
+         true},
     };
     for (const Case& c : cases) {
         SimFixture sim("twice", QString(), c.faults);

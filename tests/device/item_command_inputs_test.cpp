@@ -143,8 +143,8 @@ TEST(ItemCommandInputs, UnusableTextsSendNothing) {
         // Pieces go at offsets of one byte: 0, 0xFB and 0x1F6 is too far.
         {"OSAL write, longer than writes at offsets reach",
          [](Bench& b) {
-             return flag(sys_osal_nv_write(b.log, *b.port, "NIB", "0x0021", "0x1f7",
-                                           digits(0x1F7, "ab")));
+             return flag(
+                 sys_osal_nv_write(b.log, *b.port, "NIB", "0x0021", "0x1f7", digits(0x1F7, "ab")));
          },
          "false",
          {"Failure: Could not write to: NIB (length 0x1f7 reaches past what writes at offsets "

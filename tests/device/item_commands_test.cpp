@@ -527,3 +527,131 @@ TEST(ItemCommandsOnSim, WrittenValuesReadBack) {
               QStringList({"Success: Wrote pan to Memory", "Success: Data Read for pan",
                            "Success: Data Read for  table"}));
 }
+
+// A table entry that the device refuses with 01 (asked twice), or whose
+// reply is cut short anywhere, is named in one line with its sub id; the
+// other entries are read, and the region gets no success line.
+TEST(ItemCommandsOnSim, AnEntryRefusedOrCutShortIsNamed) {
+    std::vector<ReplyCase> cases;
+    cases.push_back({"refused with 01",
+                     {"--status", "2133/0004/0001=01"},
+                     [](SimBench& b) { return read_table(b); },
+                     "rows 2 unread 1",
+                     {"Failure: Could not read table entry 0x0001 (status 01)"},
+                     table_row(0, "00112233445566778899") + table_row(2, "a0a1a2a3a4a5a6a7a8a9")});
+    // The reply is 17 bytes long: SOF, LEN, two command bytes, status,
+    // length, ten value bytes and the FCS.
+    for (int bytes = 1; bytes <= 12; ++bytes) {
+        cases.push_back(
+            {"cut short",
+             {"--short", QStringLiteral("2133/0004/0001=%1").arg(bytes)},
+             [](SimBench& b) { return read_table(b); },
+             "rows 2 unread 1",
+             {bytes == 1 ? "Failure: Could not read table entry 0x0001 (no reply)"
+                         : "Failure: Could not read table entry 0x0001 (reply failed "
+                           "its check)"},
+             table_row(0, "00112233445566778899") + table_row(2, "a0a1a2a3a4a5a6a7a8a9")});
+    }
+    check_cases(cases);
+}
+
+// Values longer than one reply carries, or than the length a table's first
+// entry gave, are read whole at offsets, and written whole in pieces where
+// the command has an offset; an entry longer than one update carries is not
+// written, and says so.
+TEST(ItemCommandsOnSim, LongValuesGoWhole) {
+    auto numbered = [](int bytes, int start) {
+        QString v;
+        for (int i = 0; i < bytes; ++i) {
+            v += QStringLiteral("%1").arg((start + i) & 0xFF, 2, 16, QLatin1Char('0'));
+        }
+        return v;
+    };
+    QTemporaryDir dir;
+    const QString image = dir.filePath("long.img");
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const int lengths[] = {0xF6, 0xF7, 0xF8, 0x100, 0x142};
+    for (int i = 0; i < 5; ++i) {
+        f.write(QStringLiteral("item_%1 : 0x%2 : 0x%3 : %4\n")
+                    .arg(i)
+                    .arg(0x10 + i, 4, 16, QLatin1Char('0'))
+                    .arg(lengths[i], 4, 16, QLatin1Char('0'))
+                    .arg(numbered(lengths[i], i))
+                    .toLatin1());
+    }
+    // Entries of one table: the first shorter than the others, one of 0xF8.
+    const int entry_lengths[] = {0x10, 0x20, 0xF8, 0x20};
+    for (int sub = 0; sub < 4; ++sub) {
+        f.write(QStringLiteral("tbl : 0x0004 : 0x01 : 0x%1 : 0x%2 : %3\n")
+                    .arg(sub, 4, 16, QLatin1Char('0'))
+                    .arg(entry_lengths[sub], 2, 16, QLatin1Char('0'))
+                    .arg(numbered(entry_lengths[sub], 0x40 + sub))
+                    .toLatin1());
+    }
+    f.close();
+
+    SimFixture sim("long", image);
+    PortSettings s;
+    s.read_timeout_ms = 200;
+    auto port = open_serial_link(sim.pty_path(), s);
+    MemoryLog log;
+    for (int i = 0; i < 5; ++i) {
+        const QString item = QStringLiteral("0x%1").arg(0x10 + i, 4, 16, QLatin1Char('0'));
+        const ValueRead got = read_osal_value(log, *port, "item", item);
+        EXPECT_TRUE(got.read) << lengths[i];
+        EXPECT_EQ(got.length, QString::number(lengths[i], 16)) << lengths[i];
+        EXPECT_EQ(got.value, numbered(lengths[i], i)) << lengths[i];
+
+        // Written back reversed in the memory's order, and read again.
+        const QString changed = numbered(lengths[i], 0x80 + i);
+        EXPECT_TRUE(sys_osal_nv_write(log, *port, "item", item, "0x" + got.length, changed))
+            << lengths[i];
+        EXPECT_EQ(read_osal_value(log, *port, "item", item).value, changed) << lengths[i];
+    }
+    const QString first_length = sys_nv_length(*port, "tbl", "0x0004", "0x0000");
+    EXPECT_EQ(first_length, "10");
+    const TableValues table =
+        read_table_values(log, *port, "tbl", "0x0004", "0x01", "0x0000", first_length, "4");
+    ASSERT_EQ(table.entries.size(), 4);
+    EXPECT_EQ(table.failed, 0);
+    for (int sub = 0; sub < 4; ++sub) {
+        EXPECT_EQ(table.entries[sub].value, numbered(entry_lengths[sub], 0x40 + sub)) << sub;
+        EXPECT_EQ(table.entries[sub].length,
+                  QStringLiteral("%1").arg(entry_lengths[sub], 2, 16, QLatin1Char('0')))
+            << sub;
+    }
+    EXPECT_TRUE(log.lines.filter("Failure").isEmpty()) << log.lines.join('\n').toStdString();
+
+    // An update has no offset: an entry of 0xFA bytes cannot be written whole.
+    EXPECT_FALSE(
+        sys_nv_update(log, *port, "tbl", "0x0004", "0x01", "0x0002", "0xfa", numbered(0xFA, 0)));
+    EXPECT_EQ(log.lines.last(),
+              "Failure: Could not write to: tbl (length 0xfa is more than the "
+              "0xF9 bytes an update can carry)");
+}
+
+// A reply with a wrong FCS whose value holds a whole good frame of the same
+// command: the damaged reply is passed over whole and the item named; the
+// frame inside it is never taken for the reply.
+TEST(ItemCommandsOnSim, ADamagedReplyIsNeverReadForTheFrameItHolds) {
+    QTemporaryDir dir;
+    const QString image = dir.filePath("inner.img");
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Shown most significant byte first; on the wire the value reads
+    // FE 03 61 08 00 01 AA C1 (a whole read reply of the value AA), then 11 22.
+    f.write("inner : 0x0030 : 0x0a : 2211c1aa0100086103fe\n");
+    f.close();
+
+    SimFixture sim("inner", image, {"--bad-fcs", "2108"});
+    PortSettings s;
+    s.read_timeout_ms = 200;
+    auto port = open_serial_link(sim.pty_path(), s);
+    MemoryLog log;
+    QBuffer content;
+    content.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(sys_osal_nv_read(log, *port, "inner", "0x0030", content, 5, false));
+    EXPECT_EQ(log.lines, QStringList({"Incorrect FCS value for inner"}));
+    EXPECT_TRUE(content.data().isEmpty());
+}

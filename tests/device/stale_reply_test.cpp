@@ -255,6 +255,15 @@ TEST(StaleReplies, ASecondReplyLeavesItsValueUntrusted) {
          {"Failure: Could not read table entry 0x0001 (a second reply came)"},
          entry(0, "112233") + entry(2, "778899"),
          {read_entry(0), read_entry(1), measure_entry(1), read_entry(2), measure_entry(2), kPing}},
+        // At the line rate the second reply is still on its way when the
+        // next request (another command) goes out; it is passed over on the
+        // way to that request's reply, and still counts.
+        {"a table entry answered twice, at the line rate",
+         {"--duplicate", "2133/0004/0001", "--pace"},
+         [](Bench& b) { b.read_table(); },
+         {"Failure: Could not read table entry 0x0001 (a second reply came)"},
+         entry(0, "112233") + entry(2, "778899"),
+         {read_entry(0), read_entry(1), measure_entry(1), read_entry(2), measure_entry(2), kPing}},
         // A "00" sent twice, the second in front of a refusal: the refusal
         // is the write's own reply, and the doubled one is not taken for it.
         {"a write confirmed twice, then a refused write",
