@@ -8,6 +8,9 @@
 #     the line rate with 10 ms latency, against the floor the simulators'
 #     traces give (bytes x 86.8 us + 10 ms a request). Beside it the same
 #     comparison for plain OSAL reads.
+#     What the length queries of single entries and the settling pings cost
+#     of that clone's floor; the same clone with a stray 0xFE before every
+#     reply against the clean one.
 # (b) Host cost per request: 2,000 OSAL reads against an unpaced simulator
 #     through the tool, and the same on the bare terminal (the simulator's
 #     own turnaround), so that the tool's share shows.
@@ -128,7 +131,62 @@ bench_clone() {
   target=$sim_pty
   out=$("$build/bench/tessarel-bench-clone" "$source" "$target")
   stop_sims
-  compare_to_floor "$figure" "$(value clone_ms "$out")" "$(floor_ms 10 source target)"
+  clean_clone_ms=$(value clone_ms "$out")
+  compare_to_floor "$figure" "$clean_clone_ms" "$(floor_ms 10 source target)"
+  extra_cost "(a) What whole values and settling add to that clone" 10 source target
+}
+
+# extra_cost FIGURE LATENCY_MS NAME...: of the exchanges the simulators NAME
+# traced, the share that whole values and trusted replies cost: the length
+# queries of single entries (a table's first one is asked anyway) and the
+# pings that settle each region, at the line rate, against the whole floor.
+# Each request's reply is the line of the sent trace with the same number.
+extra_cost() {
+  local figure=$1 latency=$2
+  shift 2
+  local name counts=() total=0 extra=0 queries=0 pings=0 line
+  for name in "$@"; do
+    line=$(awk -v byte_us="$byte_us" -v latency="$latency" '
+      NR == FNR { sent[FNR] = $0; next }
+      {
+        cost = (length($0) + length(sent[FNR])) / 2 * byte_us / 1000 + latency
+        all += cost
+        if ($0 == "fe00210120") { extra += cost; pings++ }
+        else if (substr($0, 1, 8) == "fe052132") {
+          # The first length query of a table (sub id 0x0000) is not extra.
+          if (substr($0, 15, 4) != "0000") { extra += cost; queries++ }
+        }
+      }
+      END { printf "%.1f %.1f %d %d", all, extra, queries, pings }' \
+      "$work/$name.out" "$work/$name.in")
+    read -r a e q p <<<"$line"
+    total=$(calc "$total + $a")
+    extra=$(calc "$extra + $e")
+    queries=$((queries + q))
+    pings=$((pings + p))
+  done
+  row "$figure" "${queries} entry length queries + ${pings} pings: ${extra} ms of ${total} ms" \
+    "reported" "$(calc "100 * $extra / $total") % of the floor"
+}
+
+# The clone again with a stray 0xFE before every reply on both sides, which
+# the reader must see through without waiting: against the clean clone.
+bench_noisy_clone() {
+  local figure="(a) Clone with a stray 0xFE before every reply, against the clean clone"
+  local runtime source target out noise=() cmd ms
+  for cmd in 2101 2107 2108 2109 2113 2132 2133 2135; do
+    noise+=(--noise "$cmd=fe")
+  done
+  runtime=$(mktemp -d "$work/rt.XXXXXX")
+  start_sim source "$runtime" --image sim/source_coordinator.img --pace --latency 10 "${noise[@]}"
+  source=$sim_pty
+  start_sim target "$runtime" --image sim/target_coordinator.img --pace --latency 10 "${noise[@]}"
+  target=$sim_pty
+  out=$("$build/bench/tessarel-bench-clone" "$source" "$target")
+  stop_sims
+  ms=$(value clone_ms "$out")
+  row "$figure" "$ms ms = $(calc "$ms / $clean_clone_ms") x clean ($clean_clone_ms ms)" \
+    "<= 1.2 x clean" "$(verdict "$(awk "BEGIN { print ($ms <= 1.2 * $clean_clone_ms) }")")"
 }
 
 # The same comparison for 200 plain OSAL reads of a 116-byte item, through
@@ -235,6 +293,7 @@ bench_file_checks() {
 }
 
 bench_clone
+bench_noisy_clone
 bench_paced_reads
 bench_requests
 bench_startup
