@@ -633,7 +633,7 @@ void read_only(BurstLink& link, Model& model, const QByteArray& request, bool wi
 //        3 multi-page read, 4 OSAL write, 5 commissioning); bit 3: with
 //        Attempts::Twice (not for the ping)
 //   6    a reset and the wait for its indication; bit 3: settle instead
-//   7    a read of request `byte >> 4 % 6`'s reply without sending: with
+//   7    a read of request `(byte >> 4) % 6`'s reply without sending: with
 //        read_response; bit 3: with read_reply_to
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<QByteArray> kRequests = requests();

@@ -62,6 +62,8 @@ bool barrier(SerialLink& port) {
     drain(port);
     port.flush();
     const QByteArray ping = ping_request();
+    // Ping replies before this ping's own are late replies to earlier pings.
+    sync.answered.remove(reply_command_of(ping));
     send_request(port, ping);
     const FrameRead reply = read_reply_to(port, ping);
     look_at_stale(sync, reply.passed);
