@@ -14,14 +14,19 @@ constexpr int kHeadBytes = 4;
 constexpr int kHeadWaitMs = 20;
 
 // Bytes that came after the replies already taken and before anything that
-// could answer a later request: a frame in them with the command of a reply
-// taken is a second answer to that request. A request whose reply is still
-// awaited, or never came, is not in `answered`: such a frame is its own late
-// reply, and doubts nothing.
+// could answer a later request. Each request is answered by one frame: a
+// frame of a command beyond the replies still owed for it is a second answer.
+// The device answers in order, so when one reply came twice the replies taken
+// after it may each have been the one before's; every request of that command
+// since the last barrier is doubted.
 void look_at_stale(LinkSync& sync, const QByteArray& bytes) {
     for (const int command : frame_commands(bytes)) {
-        const quint64 serial = sync.answered.value(command, 0);
-        if (serial != 0) {
+        int& owed = sync.owed[command];
+        if (owed > 0) {
+            --owed;  // the late reply of a request that went without one
+            continue;
+        }
+        for (const quint64 serial : sync.answered.value(command)) {
             sync.doubted.insert(serial);
         }
     }
@@ -64,10 +69,14 @@ bool barrier(SerialLink& port) {
     const QByteArray ping = ping_request();
     // Ping replies before this ping's own are late replies to earlier pings.
     sync.answered.remove(reply_command_of(ping));
+    sync.owed.remove(reply_command_of(ping));
     send_request(port, ping);
     const FrameRead reply = read_reply_to(port, ping);
     look_at_stale(sync, reply.passed);
     if (reply.whole) {
+        // All that answers earlier requests came before this reply.
+        sync.answered.clear();
+        sync.owed.clear();
         sync.in_doubt = false;
         sync.missed_in_row = 0;
         return true;
@@ -95,16 +104,26 @@ Exchange attempt(SerialLink& port, const QByteArray& request) {
     }
     LinkSync& sync = port.sync();
     const int command = reply_command_of(request);
-    sync.answered.remove(command);
     send_request(port, request);
     const quint64 serial = ++sync.requests;
     const FrameRead reply = read_reply_to(port, request);
-    // Frames of other commands passed over on the way to this reply.
+    // A damaged reply is among the bytes passed over; it is this request's
+    // own, not a second one.
+    if (!reply.whole && !reply.text.isEmpty() &&
+        frame_commands(QByteArray(1, static_cast<char>(kSof)) +
+                       QByteArray::fromHex(reply.text.toLatin1()))
+            .contains(command)) {
+        ++sync.owed[command];
+    }
+    // Frames passed over on the way to this reply.
     look_at_stale(sync, reply.passed);
     if (reply.whole) {
-        sync.answered.insert(command, serial);
+        sync.answered[command].append(serial);
     } else {
         sync.in_doubt = true;
+        if (reply.text.isEmpty()) {
+            ++sync.owed[command];
+        }
     }
     return Exchange{reply.text, reply.whole, serial};
 }

@@ -335,8 +335,22 @@ EntriesRead sys_nv_read(OutputLog& log, SerialLink& port, const QString& region,
     }
     Table t;
     first_problem({{"item id", item_id, 0xFFFF, t.item}, {"system id", sys_id, 0xFF, t.sys}});
-    for (const EntryValue& entry : got.entries) {
-        const QString problem = doubt_problem(port, entry.requests);
+    for (EntryValue entry : got.entries) {
+        QString problem = doubt_problem(port, entry.requests);
+        if (!problem.isEmpty()) {
+            // A reply that came twice may be a one-off: the entry is read
+            // once more, alone, and settled on its own.
+            const TableValues again = read_table_values(log, port, region, item_id, sys_id,
+                                                        QStringLiteral("0x") + hex4(entry.sub),
+                                                        length, QString::number(entry.sub + 1));
+            if (again.entries.size() == 1) {
+                entry = again.entries.first();
+                problem = confirm_replies(port, entry.requests);
+            } else if (again.failed > 0) {
+                ++done.unread;  // its read named it
+                continue;
+            }
+        }
         if (!problem.isEmpty()) {
             write_func(log, entry_read_failure(region, entry.sub, problem));
             ++done.unread;
@@ -389,7 +403,8 @@ WriteSent update_entry(OutputLog& log, SerialLink& port, const QString& region,
     request = frame_append(request, hex4(item));
     request = frame_append(request, hex4(sub));
     request.append(static_cast<char>(len));
-    request.append(value_to_device_bytes(value));
+    sent.bytes = value_to_device_bytes(value);
+    request.append(sent.bytes);
     request = request_finish(request);
 
     const Exchange got = send_and_read(port, request, Attempts::Twice);

@@ -125,7 +125,7 @@ QString read_failure(const QString& region, const QString& problem) {
 QString doubt_problem(const SerialLink& port, const QList<quint64>& requests) {
     for (const quint64 serial : requests) {
         if (is_doubted(port, serial)) {
-            return QStringLiteral("a second reply came");
+            return QLatin1String(kSecondReply);
         }
     }
     return QString();

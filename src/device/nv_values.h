@@ -44,6 +44,10 @@ struct WriteSent {
     bool confirmed = false;   // the device confirmed every piece; else a line was logged
     bool unanswered = false;  // not confirmed because no reply came at all
     QList<quint64> requests;
+    // What was sent, in the device's order from offset 0, and whether that
+    // is the whole value (an old group table row writes only its start).
+    QByteArray bytes;
+    bool whole = true;
 };
 
 // "Failure: Could not write to: {region} ({problem})".
@@ -94,6 +98,9 @@ QString length_text(unsigned bytes);
 
 // "Failure: Could not read {region} ({problem})".
 QString read_failure(const QString& region, const QString& problem);
+
+// The problem confirm_replies names when a request got a second reply.
+inline constexpr const char* kSecondReply = "a second reply came";
 
 // Settles the link (device/exchange.h), once more when the first ping goes
 // unanswered, and tells whether every request of `requests` had exactly one

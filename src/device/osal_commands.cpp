@@ -99,6 +99,7 @@ bool read_piece(OutputLog& log, SerialLink& port, const QString& region, unsigne
                                        "was %2")
                             .arg(region, reply));
     } else if (status == QLatin1String("02")) {
+        got.absent = offset == 0;
         write_func(log, read_failure(region, reply_code(reply)));
     } else {
         write_func(log, read_failure(region, QStringLiteral("status %1").arg(status)));
@@ -182,11 +183,19 @@ ValueRead read_osal_value(OutputLog& log, SerialLink& port, const QString& regio
 
 bool sys_osal_nv_read(OutputLog& log, SerialLink& port, const QString& region,
                       const QString& item_id, QIODevice& content, int width, bool clone) {
-    const ValueRead got = read_osal_value(log, port, region, item_id);
+    ValueRead got = read_osal_value(log, port, region, item_id);
     if (!got.read) {
         return false;
     }
-    const QString problem = confirm_replies(port, got.requests);
+    QString problem = confirm_replies(port, got.requests);
+    if (problem == QLatin1String(kSecondReply)) {
+        // A reply that came twice may be a one-off: once more.
+        got = read_osal_value(log, port, region, item_id);
+        if (!got.read) {
+            return false;
+        }
+        problem = confirm_replies(port, got.requests);
+    }
     if (!problem.isEmpty()) {
         write_func(log, read_failure(region, problem));
         return false;
@@ -232,6 +241,8 @@ WriteSent write_osal_value(OutputLog& log, SerialLink& port, const QString& regi
     }
 
     const QByteArray bytes = value_to_device_bytes(sent_value);
+    sent.bytes = bytes;
+    sent.whole = sent_length == stated;
     unsigned offset = 0;
     do {
         const unsigned piece = std::min(kMaxWriteBytes, sent_length - offset);

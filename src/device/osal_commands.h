@@ -33,6 +33,7 @@ struct ValueRead {
     QString length;           // its length in bytes, lower-case hex digits, at least two
     QString value;            // most significant byte first
     QList<quint64> requests;  // the requests whose replies it was made of
+    bool absent = false;      // the device holds no such item (status 02)
 };
 
 // Reads the whole item: at offset 0, and when the reply may have been cut

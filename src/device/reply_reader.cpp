@@ -165,10 +165,8 @@ QList<int> frame_commands(const QByteArray& bytes) {
         if (at(0) != kSof) {
             continue;
         }
-        const int whole = at(1) + 5;
-        if (pos + whole > size || good_fcs(bytes.mid(pos, whole))) {
-            commands.append(at(2) << 8 | at(3));
-        }
+        // Whole or not, good or damaged: a frame of that command came.
+        commands.append(at(2) << 8 | at(3));
     }
     return commands;
 }

@@ -51,7 +51,7 @@ FrameRead read_reply_to(SerialLink& port, const QByteArray& request);
 // CMD1); -1 for a request too short to have them.
 int reply_command_of(const QByteArray& request);
 
-// The commands (CMD0 << 8 | CMD1) of the frames that `bytes` hold: whole ones
-// with a good FCS, and the start of one (SOF, LEN and both command bytes)
-// that the bytes end inside.
+// The commands (CMD0 << 8 | CMD1) of the frames that `bytes` hold, by their
+// start (SOF, LEN and both command bytes): whole ones, with a good FCS or a
+// damaged one, and one that the bytes end inside.
 QList<int> frame_commands(const QByteArray& bytes);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -34,10 +35,11 @@ struct LinkSync {
     int missed_in_row = 0;
     // Requests sent so far; the number of the last one.
     quint64 requests = 0;
-    // For each reply command (CMD0 << 8 | CMD1), the last request that got a
-    // usable reply of it; none while a request of it awaits its reply or went
-    // without one.
-    QHash<int, quint64> answered;
+    // Since the last barrier: for each reply command (CMD0 << 8 | CMD1), the
+    // requests that took a reply of it, and how many of its requests went
+    // without any reply (whose replies may still come late).
+    QHash<int, QList<quint64>> answered;
+    QHash<int, int> owed;
     // Requests that got a second frame answering them.
     QSet<quint64> doubted;
 };

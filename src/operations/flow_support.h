@@ -20,6 +20,9 @@ struct FlowContext {
     SerialLink& port;
     MultiPageKeywords& keywords;
     Clock clock;
+    // The writing flows hold back their success lines (WriteResult::
+    // held_success), to be logged once the values read back as written.
+    bool hold_write_success = false;
 };
 
 // Appends a line at the end of the log and scrolls to it.

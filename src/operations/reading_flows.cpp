@@ -5,6 +5,7 @@
 #include "core/output_log.h"
 #include "device/multi_page_commands.h"
 #include "device/osal_commands.h"
+#include "files/content_backup.h"
 #include "files/content_replacement.h"
 #include "files/content_rows.h"
 #include "files/file_checks.h"
@@ -78,7 +79,8 @@ RegionRead read_region(FlowContext& flow, const QStringList& fields, const QStri
     }
     const QString length = sys_nv_length(flow.port, name, item_id, sub_id);
     if (length == QLatin1String("0")) {
-        update_output(flow.log, QStringLiteral("Failure: Could not read the length of %1").arg(name));
+        update_output(flow.log,
+                      QStringLiteral("Failure: Could not read the length of %1").arg(name));
         return {};
     }
     const EntriesRead got = sys_nv_read(flow.log, flow.port, name, item_id, sys_id, sub_id, length,
@@ -99,14 +101,26 @@ void read_and_note(FlowContext& flow, const QStringList& fields, const QString& 
 // Ends a flow that went through its regions: the new content takes the
 // file's place, unless nothing at all could be read, in which case the
 // earlier file is worth more than an empty one.
-ReadResult finish(OutputLog& log, ContentReplacement& content, const QString& content_file,
+ReadResult finish(FlowContext& flow, ContentReplacement& content, const QString& content_file,
                   ReadResult result, bool any_row) {
+    OutputLog& log = flow.log;
     const QString file = file_name_of(content_file);
     if (!any_row) {
         update_output(
             log,
             QStringLiteral("No region could be read. %1 keeps its earlier content.").arg(file));
         return result;
+    }
+    // The earlier content may be the only copy of another coordinator's keys.
+    const Backup backup = keep_earlier_content(content_file, flow.clock());
+    if (!backup.kept) {
+        update_output(log, QStringLiteral("Could not keep the earlier content of %1: %2. %1 was "
+                                          "left as it was.")
+                               .arg(file, backup.error));
+        return result;
+    }
+    if (!backup.name.isEmpty()) {
+        update_output(log, QStringLiteral("Earlier content kept as %1").arg(backup.name));
     }
     if (!content.commit()) {
         update_output(log, QStringLiteral("Could not write %1: %2").arg(file, content.error()));
@@ -168,7 +182,7 @@ ReadResult read_from_selections(FlowContext& flow, double total, const QString& 
         read_and_note(flow, fields, name, marked, width, content.device(), result, any_row);
         bar.advance();
     }
-    return finish(flow.log, content, content_file, result, any_row);
+    return finish(flow, content, content_file, result, any_row);
 }
 
 ReadResult clone_content_read(FlowContext& flow, double total, const QString& id_file,
@@ -216,5 +230,5 @@ ReadResult clone_content_read(FlowContext& flow, double total, const QString& id
         read_and_note(flow, fields, name, true, width, content.device(), result, any_row);
         bar.advance();
     }
-    return finish(flow.log, content, content_file, result, any_row);
+    return finish(flow, content, content_file, result, any_row);
 }

@@ -6,6 +6,7 @@
 #include "core/progress.h"
 #include "operations/reading_flows.h"
 #include "operations/start_checks.h"
+#include "operations/verification.h"
 #include "operations/writing_flows.h"
 
 namespace {
@@ -182,14 +183,35 @@ RunOutcome run_start_process(const RunRequest& request, OutputLog& log, Progress
             return out;
         }
         FlowContext flow{log, progress, *port.link, keywords, clock};
+        // A region is said to be written once it read back as written.
+        flow.hold_write_success = request.verify_after_writing;
         wrote_from_file = !plan.clone && request.write_from_file;
         const bool kept = run_on_port(log, port, [&] {
             if (plan.clone) {
-                write = clone_content_write(flow, plan.total, request.content_file);
+                write = clone_content_write(flow, plan.total, request.content_file,
+                                            request.frame_counter_margin);
             } else if (wrote_from_file) {
-                write = write_from_file(flow, plan.total, request.content_file);
+                write = write_from_file(flow, plan.total, request.content_file,
+                                        request.frame_counter_margin);
             } else {
                 write = write_from_selections(flow, plan.total, request.id_file, request.values);
+            }
+            if (request.verify_after_writing && !write.written.isEmpty()) {
+                const Verification v =
+                    verify_after_writing(flow, write.written, write.failed_regions);
+                for (const QString& region : v.differing) {
+                    write.failed_regions.append(region);
+                    ++write.failed_rows;
+                }
+                for (const QString& region : write.held_success) {
+                    if (!v.differing.contains(region)) {
+                        update_output(log,
+                                      QStringLiteral("Success: Wrote %1 to Memory").arg(region));
+                    }
+                }
+                if (v.verified > 0) {
+                    update_output(log, verified_line(v.verified));
+                }
             }
             port.link->flush();
         });

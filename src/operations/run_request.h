@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/mode.h"
+#include "operations/frame_counter.h"
 
 // A value typed for one region: the region's name as its label shows it and
 // the text of its entry, as typed.
@@ -34,6 +35,11 @@ struct RunRequest {
     std::vector<TypedValue> values;
 
     bool write_from_file = false;
+    // Every value written is read back and compared.
+    bool verify_after_writing = true;
+    // Network frame counters are raised by this much as they are written
+    // (operations/frame_counter.h); 0 leaves them as read.
+    unsigned frame_counter_margin = kDefaultFrameCounterMargin;
     QString id_file;       // region configuration file
     QString content_file;  // content file
 };

@@ -2,15 +2,17 @@
 
 #include <QHash>
 #include <QPair>
+#include <functional>
 
 #include "core/output_log.h"
 #include "device/exchange.h"
-#include "device/nv_values.h"
 #include "device/multi_page_commands.h"
+#include "device/nv_values.h"
 #include "device/osal_commands.h"
 #include "files/file_checks.h"
 #include "files/multi_page_keywords.h"
 #include "files/text_lines.h"
+#include "operations/frame_counter.h"
 
 namespace {
 
@@ -49,29 +51,51 @@ constexpr int kUnansweredLimit = 3;
 // What a flow keeps of each region it writes, until the region's last row:
 // then the device is settled and the region gets its one line, success or
 // failure, unless a failure line named it already.
+// "Success: Wrote {region} to Memory", now or once read back.
+void log_written(FlowContext& flow, WriteResult& result, const QString& region) {
+    if (flow.hold_write_success) {
+        result.held_success.append(region);
+    } else {
+        update_output(flow.log, QStringLiteral("Success: Wrote %1 to Memory").arg(region));
+    }
+}
+
+// What writing one row got.
+struct RowSent {
+    RowWrite outcome = RowWrite::PassedOver;
+    WriteSent sent;
+    QString label;  // the row as failure lines name it
+};
+
+// Writes one row again, as it was written the first time.
+using RowWriter = std::function<RowSent(const QStringList& fields)>;
+
 class RegionWrites {
 public:
-    RegionWrites(FlowContext& flow, WriteResult& result) : flow_(flow), result_(result) {}
+    RegionWrites(FlowContext& flow, WriteResult& result, RowWriter write_again)
+        : flow_(flow), result_(result), write_again_(std::move(write_again)) {}
 
     // A region's rows are all handled after its last row, `last`.
     void expect(const QString& region, int last) { last_row_[region] = last; }
 
     bool given_up(const QString& region) const { return state_.value(region).given_up; }
 
-    // A row written (or not) with these requests; `label` names it in a line.
-    void note(const QString& region, const QString& label, RowWrite outcome, const WriteSent& sent) {
+    // A row written (or not); `label` names it in a line.
+    void note(const QString& region, const QString& label, const RowSent& row,
+              const QStringList& fields) {
         State& st = state_[region];
-        if (outcome == RowWrite::PassedOver) {
+        if (row.outcome == RowWrite::PassedOver) {
             return;
         }
-        if (outcome == RowWrite::Written) {
-            st.written.append({label, sent.requests});
+        if (row.outcome == RowWrite::Written) {
+            st.written.append({label, row.sent.requests, fields});
         } else {
             fail(region);
             ++result_.failed_rows;
         }
-        st.unanswered_in_row =
-            outcome == RowWrite::NotWritten && sent.unanswered ? st.unanswered_in_row + 1 : 0;
+        st.unanswered_in_row = row.outcome == RowWrite::NotWritten && row.sent.unanswered
+                                   ? st.unanswered_in_row + 1
+                                   : 0;
         if (st.unanswered_in_row == kUnansweredLimit && !st.given_up) {
             st.given_up = true;
             update_output(flow_.log, QStringLiteral("Failure: Could not write to: %1 (no reply to "
@@ -88,8 +112,10 @@ public:
         ++result_.failed_rows;
     }
 
-    // After row `row` of `region`: when it was the region's last, the region
-    // gets its line.
+    // After row `row` of `region`: when it was the region's last, the device
+    // is settled and the region gets its line. A row whose reply came twice
+    // may be a one-off: it is written once more, alone, and settled on its
+    // own.
     void after_row(const QString& region, int row) {
         if (last_row_.value(region, -1) != row) {
             return;
@@ -104,22 +130,39 @@ public:
             fail(region);
             return;
         }
-        for (const auto& row_written : st.written) {
-            const QString problem = doubt_problem(flow_.port, row_written.second);
+        QList<Written> doubted;
+        for (const Written& w : st.written) {
+            if (!doubt_problem(flow_.port, w.requests).isEmpty()) {
+                doubted.append(w);
+            }
+        }
+        for (const Written& w : doubted) {
+            const RowSent again = write_again_(w.fields);
+            if (again.outcome != RowWrite::Written) {
+                fail(region);  // its line was written
+                ++result_.failed_rows;
+                continue;
+            }
+            const QString problem = confirm_replies(flow_.port, again.sent.requests);
             if (!problem.isEmpty()) {
-                update_output(flow_.log, write_failure(row_written.first, problem));
+                update_output(flow_.log, write_failure(w.label, problem));
                 fail(region);
                 ++result_.failed_rows;
             }
         }
         if (!result_.failed_regions.contains(region)) {
-            update_output(flow_.log, QStringLiteral("Success: Wrote %1 to Memory").arg(region));
+            log_written(flow_, result_, region);
         }
     }
 
 private:
+    struct Written {
+        QString label;
+        QList<quint64> requests;
+        QStringList fields;
+    };
     struct State {
-        QList<QPair<QString, QList<quint64>>> written;
+        QList<Written> written;
         int unanswered_in_row = 0;
         bool given_up = false;
     };
@@ -132,6 +175,7 @@ private:
 
     FlowContext& flow_;
     WriteResult& result_;
+    RowWriter write_again_;
     QHash<QString, int> last_row_;
     QHash<QString, State> state_;
 };
@@ -140,13 +184,6 @@ void log_not_hex(OutputLog& log, const QString& region) {
     update_output(log, QStringLiteral("Failure: Make sure %1").arg(region));
     update_output(log, QStringLiteral("only contains hexadecimal digits"));
 }
-
-// What writing one row got.
-struct RowSent {
-    RowWrite outcome = RowWrite::PassedOver;
-    WriteSent sent;
-    QString label;         // the row as failure lines name it
-};
 
 // A multi-page row: Name, Item ID, Sys ID, Sub ID, Length, Data.
 RowSent write_multi_page_row(FlowContext& flow, const QStringList& f, bool data_required) {
@@ -167,7 +204,8 @@ RowSent write_multi_page_row(FlowContext& flow, const QStringList& f, bool data_
         row.outcome = RowWrite::NotHex;
         return row;
     }
-    row.sent = update_entry(flow.log, flow.port, row.label, f.at(1), f.at(2), f.at(3), f.at(4), data);
+    row.sent =
+        update_entry(flow.log, flow.port, row.label, f.at(1), f.at(2), f.at(3), f.at(4), data);
     row.outcome = row.sent.confirmed ? RowWrite::Written : RowWrite::NotWritten;
     return row;
 }
@@ -229,7 +267,7 @@ bool content_lines(OutputLog& log, const QString& path, QStringList& lines) {
 // length on the device. False when the value was not written; every such
 // case has a line that names the region.
 bool write_typed_value(FlowContext& flow, const QString& region, const QString& item_id,
-                       const QString& value) {
+                       const QString& value, WriteResult& result) {
     if (value.size() % 2 != 0) {
         update_output(flow.log, QStringLiteral("The length of %1 is incorrect.").arg(region));
         update_output(flow.log, QStringLiteral("The value written should be in terms of bytes."));
@@ -240,11 +278,26 @@ bool write_typed_value(FlowContext& flow, const QString& region, const QString& 
     // A group table value of 0xF7 bytes, as files written before whole
     // lengths were read hold it, is taken as it always was: its first 0xDB
     // bytes are written.
-    const bool legacy_groups =
-        item_id == QLatin1String("0x0042") && length == QLatin1String("f7");
+    const bool legacy_groups = item_id == QLatin1String("0x0042") && length == QLatin1String("f7");
     if (length == expected || legacy_groups) {
-        return sys_osal_nv_write(flow.log, flow.port, region, item_id,
-                                 QStringLiteral("0x") + length, value);
+        const WriteSent sent = write_osal_value(flow.log, flow.port, region, item_id,
+                                                QStringLiteral("0x") + length, value);
+        if (!sent.confirmed) {
+            return false;
+        }
+        const QString problem = confirm_replies(flow.port, sent.requests);
+        if (!problem.isEmpty()) {
+            update_output(flow.log, write_failure(region, problem));
+            return false;
+        }
+        log_written(flow, result, region);
+        WrittenValue w;
+        w.region = region;
+        w.item_id = item_id;
+        w.bytes = sent.bytes;
+        w.whole = sent.whole;
+        result.written.append(w);
+        return true;
     }
     update_output(flow.log, QStringLiteral("The length of %1 is not correct.").arg(region));
     if (names_network_base(region)) {
@@ -258,9 +311,12 @@ bool write_typed_value(FlowContext& flow, const QString& region, const QString& 
 // Writes `rows` in order, each region getting its line after its last row.
 // Rows that `skip_too_few` passes over without a line have fewer than four
 // fields; otherwise they get "Not enough information in {file}".
-void write_rows(FlowContext& flow, const QList<QStringList>& rows, bool clone,
-                const QString& file, WriteResult& result, ProgressSteps& bar) {
-    RegionWrites regions(flow, result);
+void write_rows(FlowContext& flow, const QList<QStringList>& rows, bool clone, const QString& file,
+                WriteResult& result, ProgressSteps& bar) {
+    RegionWrites regions(flow, result, [&flow, clone](const QStringList& fields) {
+        return is_multi_page_row(flow, fields) ? write_multi_page_row(flow, fields, !clone)
+                                               : write_osal_row(flow, fields, !clone, !clone);
+    });
     for (int i = 0; i < rows.size(); ++i) {
         regions.expect(strip_clone_mark(rows.at(i).at(0)), i);
     }
@@ -285,7 +341,20 @@ void write_rows(FlowContext& flow, const QList<QStringList>& rows, bool clone,
         if (row.outcome == RowWrite::GivenUp) {
             regions.skip(region);
         } else {
-            regions.note(region, row.label.isEmpty() ? region : row.label, row.outcome, row.sent);
+            regions.note(region, row.label.isEmpty() ? region : row.label, row, fields);
+        }
+        if (row.outcome == RowWrite::Written) {
+            WrittenValue w;
+            w.region = region;
+            w.table = multi_page;
+            w.item_id = fields.at(1);
+            if (multi_page) {
+                w.sys_id = fields.at(2);
+                w.sub_id = fields.at(3);
+            }
+            w.bytes = row.sent.bytes;
+            w.whole = row.sent.whole;
+            result.written.append(w);
         }
         regions.after_row(region, i);
         if (row.outcome == RowWrite::NotHex || row.outcome == RowWrite::TooFew) {
@@ -354,7 +423,7 @@ WriteResult write_from_selections(FlowContext& flow, double total, const QString
                 fail(region);
                 continue;
             }
-            if (!write_typed_value(flow, region, item_id, value)) {
+            if (!write_typed_value(flow, region, item_id, value, result)) {
                 fail(region);
             }
             bar.advance();
@@ -363,7 +432,8 @@ WriteResult write_from_selections(FlowContext& flow, double total, const QString
     return result;
 }
 
-WriteResult write_from_file(FlowContext& flow, double total, const QString& content_file) {
+WriteResult write_from_file(FlowContext& flow, double total, const QString& content_file,
+                            unsigned frame_counter_margin) {
     WriteResult result;
     const bool prelim_failed = prelim_file_check(flow.log, content_file);
     QStringList lines;
@@ -394,12 +464,14 @@ WriteResult write_from_file(FlowContext& flow, double total, const QString& cont
         return result;
     }
     log_frozen_notice(flow.log, flow.clock);
+    raise_frame_counters(flow.log, rows, frame_counter_margin);
     ProgressSteps bar(flow.progress, 0, total / names.size());
     write_rows(flow, rows, false, file_name_of(content_file), result, bar);
     return result;
 }
 
-WriteResult clone_content_write(FlowContext& flow, double total, const QString& content_file) {
+WriteResult clone_content_write(FlowContext& flow, double total, const QString& content_file,
+                                unsigned frame_counter_margin) {
     WriteResult result;
     const double start = total == 50 ? 50 : 0;
     result.next_progress = start;
@@ -422,6 +494,7 @@ WriteResult clone_content_write(FlowContext& flow, double total, const QString& 
             names.append(fields.at(0));
         }
     }
+    raise_frame_counters(flow.log, rows, frame_counter_margin);
     // No marked row: nothing is written and the bar stays.
     ProgressSteps bar(flow.progress, start, names.isEmpty() ? 0.0 : total / names.size());
     write_rows(flow, rows, true, file_name_of(content_file), result, bar);

@@ -2,6 +2,9 @@
 // they do to a link's count of requests without a reply.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "device/exchange.h"
 #include "device/frames.h"
 #include "device/port_discovery.h"
@@ -125,39 +128,55 @@ TEST(Exchange, ASecondAttemptHealsAOneOffFault) {
 }
 
 // A second frame answering one request, after the reply or before it, makes
-// that request doubted once the link is settled; the request after it is
-// not affected. Without one, nothing is doubted.
+// that request doubted once the link is settled. When the second frame came
+// only after the next request of the same command was sent, that request took
+// it for its own reply, and is doubted too; a request that got its own reply
+// is doubted only for company. Without a second frame, nothing is doubted.
 TEST(Exchange, ASecondReplyMakesItsRequestDoubted) {
+    QTemporaryDir dir;
+    const QString image = dir.filePath("two.img");
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("nib : 0x0021 : 0x02 : 0a0b\npan : 0x0083 : 0x02 : 1a2b\n");
+    f.close();
     const QByteArray read_pan = frame("2108 8300 00");
+    const QString pan_reply = hex(frame("6108 00 02 2b1a")).mid(2);
     struct Case {
         const char* name;
         QStringList faults;
-        bool first_doubted;
+        bool doubted;
     };
     const Case cases[] = {
         {"clean", {}, false},
         {"reply sent twice", {"--duplicate", "2108/0021"}, true},
         // A frame with the reply's command bytes before the real reply.
         {"foreign frame of the same command first",
-         {"--unsolicited", "2108/0021=6108020000"},
+         {"--unsolicited", "2108/0021=6108000201ff"},
          true},
     };
     for (const Case& c : cases) {
-        SimFixture sim("twice", QString(), c.faults);
-        auto port = open_link(sim.pty_path());
-        const Exchange first = send_and_read(*port, kReadNib);
-        const Exchange second = send_and_read(*port, read_pan);
-        ASSERT_TRUE(first.usable && second.usable) << c.name;
-        EXPECT_TRUE(settle(*port)) << c.name;
-        EXPECT_EQ(is_doubted(*port, first.serial), c.first_doubted) << c.name;
-        EXPECT_FALSE(is_doubted(*port, second.serial)) << c.name;
+        for (int run = 0; run < 3; ++run) {
+            SimFixture sim("twice", image, c.faults);
+            auto port = open_link(sim.pty_path());
+            const Exchange first = send_and_read(*port, kReadNib);
+            const Exchange second = send_and_read(*port, read_pan);
+            ASSERT_TRUE(first.usable && second.usable) << c.name;
+            EXPECT_TRUE(settle(*port)) << c.name;
+            EXPECT_EQ(is_doubted(*port, first.serial), c.doubted) << c.name;
+            if (second.reply != pan_reply) {
+                EXPECT_TRUE(is_doubted(*port, second.serial)) << c.name << ": took another reply";
+            }
+            if (!c.doubted) {
+                EXPECT_FALSE(is_doubted(*port, second.serial)) << c.name;
+            }
+        }
 
         // The same when the doubted request was the last before settling.
-        SimFixture last("last", QString(), c.faults);
+        SimFixture last("last", image, c.faults);
         auto link = open_link(last.pty_path());
         const Exchange only = send_and_read(*link, kReadNib);
         EXPECT_TRUE(settle(*link)) << c.name;
-        EXPECT_EQ(is_doubted(*link, only.serial), c.first_doubted) << c.name;
+        EXPECT_EQ(is_doubted(*link, only.serial), c.doubted) << c.name;
     }
 }
 

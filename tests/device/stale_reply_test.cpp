@@ -237,7 +237,8 @@ TEST(StaleReplies, ASecondReplyLeavesItsValueUntrusted) {
          {"Failure: Could not read nib (a second reply came)", "Success: Data Read for pan",
           "Success: Data Read for epid"},
          kPanRow + kEpidRow,
-         {kReadNib, kPing, kReadPan, kPing, kReadEpid, kPing}},
+         // Read once more, alone, in case the second reply was a one-off.
+         {kReadNib, kPing, kReadNib, kPing, kReadPan, kPing, kReadEpid, kPing}},
         {"a frame of the same command before the reply",
          {"--unsolicited", "2108/0083=6108000200ff"},
          [](Bench& b) {
@@ -248,13 +249,16 @@ TEST(StaleReplies, ASecondReplyLeavesItsValueUntrusted) {
          {"Success: Data Read for nib", "Failure: Could not read pan (a second reply came)",
           "Success: Data Read for epid"},
          kNibRow + kEpidRow,
-         {kReadNib, kPing, kReadPan, kPing, kReadEpid, kPing}},
+         {kReadNib, kPing, kReadPan, kPing, kReadPan, kPing, kReadEpid, kPing}},
         {"a table entry answered twice",
          {"--duplicate", "2133/0004/0001"},
          [](Bench& b) { b.read_table(); },
          {"Failure: Could not read table entry 0x0001 (a second reply came)"},
          entry(0, "112233") + entry(2, "778899"),
-         {read_entry(0), read_entry(1), measure_entry(1), read_entry(2), measure_entry(2), kPing}},
+         // Every entry of the command since the last ping is in doubt: each
+         // is read once more, alone, and the one-off doubt of entry 0 heals.
+         {read_entry(0), read_entry(1), measure_entry(1), read_entry(2), measure_entry(2), kPing,
+          read_entry(0), kPing, read_entry(1), kPing}},
         // At the line rate the second reply is still on its way when the
         // next request (another command) goes out; it is passed over on the
         // way to that request's reply, and still counts.
@@ -263,7 +267,10 @@ TEST(StaleReplies, ASecondReplyLeavesItsValueUntrusted) {
          [](Bench& b) { b.read_table(); },
          {"Failure: Could not read table entry 0x0001 (a second reply came)"},
          entry(0, "112233") + entry(2, "778899"),
-         {read_entry(0), read_entry(1), measure_entry(1), read_entry(2), measure_entry(2), kPing}},
+         // Every entry of the command since the last ping is in doubt: each
+         // is read once more, alone, and the one-off doubt of entry 0 heals.
+         {read_entry(0), read_entry(1), measure_entry(1), read_entry(2), measure_entry(2), kPing,
+          read_entry(0), kPing, read_entry(1), kPing}},
         // A "00" sent twice, the second in front of a refusal: the refusal
         // is the write's own reply, and the doubled one is not taken for it.
         {"a write confirmed twice, then a refused write",

@@ -13,6 +13,7 @@
 namespace {
 
 const QByteArray kEarlier = "NV Region : Item ID : Length : Data\nold : 0x0001 : 0x01 : 42\n";
+const QString kKept = "Earlier content kept as backups/read_content-20261215-100000.txt";
 
 // The content a read of the region file's rows gives from a memory: the
 // rows of `regions` (clone marks removed), in file order.
@@ -92,7 +93,10 @@ TEST_F(ReadingFlows, AllRegionsGivesWhatTheSourceHoldsRowForRow) {
     EXPECT_EQ(log.lines.mid(0, 2),
               QStringList(
                   {"While in operation this window will be frozen until completion.", kTimestamp}));
-    EXPECT_EQ(log.lines.size(), 2 + 17);
+    // The frozen notice and timestamp, a line per region, and the earlier
+    // content kept.
+    EXPECT_EQ(log.lines.size(), 2 + 17 + 1);
+    EXPECT_EQ(log.lines.last(), kKept);
     EXPECT_EQ(bar.values.size(), 17);
     EXPECT_DOUBLE_EQ(bar.values.last(), 100);
 }
@@ -116,7 +120,7 @@ TEST_F(ReadingFlows, TwoRegionsOutOfFiveInFileOrder) {
               expected_content(lines, nv_values(file_text(source_image())),
                                {"ieee_address", "tc_link_key_table"}, 17, false));
     EXPECT_EQ(log.lines.mid(2), QStringList({"Success: Data Read for ieee_address",
-                                             "Success: Data Read for  tc_link_key_table"}));
+                                             "Success: Data Read for  tc_link_key_table", kKept}));
 }
 
 TEST_F(ReadingFlows, CloneReadTakesTheMarkedRowsOnly) {
@@ -271,7 +275,8 @@ TEST_F(ReadingFlows, RegionsNotReadAreCounted) {
                            "Failure: Could not read the length of tc_link_key_table",
                            "Success: Data Read for channel_list",
                            "Failure: Could not read nwk_security_material entry 0x0001 (reply "
-                           "failed its check)"}));
+                           "failed its check)",
+                           kKept}));
     EXPECT_EQ(bar.values.size(), 5);
     const QString text = file_text(content);
     EXPECT_TRUE(text.contains("pan_id") && text.contains("channel_list*"));
@@ -292,5 +297,5 @@ TEST_F(ReadingFlows, AKeywordNameOnAnOsalRowIsReadAsAnOsalItem) {
 
     EXPECT_FALSE(clone_content_read(f, 50, id_file, content).error);
     EXPECT_EQ(source.received_frames(), QStringList({"fe03210862000048", "fe00210120"}));
-    EXPECT_EQ(log.lines.mid(2), QStringList({"Success: Data Read for table_key"}));
+    EXPECT_EQ(log.lines.mid(2), QStringList({"Success: Data Read for table_key", kKept}));
 }

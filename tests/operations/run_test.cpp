@@ -199,8 +199,10 @@ TEST_F(StartRun, ReadFromExistingZcEndsWithTheClosingLines) {
     RunOutcome out = run(ports);
     EXPECT_FALSE(out.error);
     EXPECT_EQ(log.lines,
-              QStringList({kFrozen, kTimestamp, "Success: Data Read for pan_id", kReadComplete,
-                           kTimestamp, "Procedure finished. Window is now operational."}));
+              QStringList({kFrozen, kTimestamp, "Success: Data Read for pan_id",
+                           "Earlier content kept as backups/read_content-20261215-100000.txt",
+                           kReadComplete, kTimestamp,
+                           "Procedure finished. Window is now operational."}));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, source.pty_path());
     EXPECT_EQ(opened[0].second.read_timeout_ms, 1000);
@@ -215,14 +217,19 @@ TEST_F(StartRun, ReadFromExistingZcEndsWithTheClosingLines) {
     out = run(ports);
     EXPECT_FALSE(out.error);
     EXPECT_EQ(out.failures, 1);
+    // Within the same second the earlier content is kept under a name of
+    // its own: no backup is ever replaced.
     EXPECT_EQ(log.lines.mid(4),
-              QStringList({"Read incomplete: 1 region(s) were not read. Go to [View -> Read "
+              QStringList({"Earlier content kept as backups/read_content-20261215-100000-2.txt",
+                           "Read incomplete: 1 region(s) were not read. Go to [View -> Read "
                            "File] to see what was read.",
                            kTimestamp, "Procedure finished. Window is now operational."}));
 }
 
 TEST_F(StartRun, WriteToNewZc) {
     SimFixture target("target", target_image(), {"--status", "2109/0084=0a"});
+    // Reading back what was written has tests of its own.
+    request.verify_after_writing = false;
     request.mode = Mode::Write;
     request.write_port = "sim-target";
     request.write_port_selected = true;
