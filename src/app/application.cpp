@@ -12,6 +12,7 @@
 #include "ui/menu_bar.h"
 #include "ui/mode_setup.h"
 #include "ui/panel_setup.h"
+#include "ui/safety_actions.h"
 #include "ui/settings_actions.h"
 #include "ui/start_process.h"
 #include "ui/viewers.h"
@@ -116,6 +117,15 @@ void Application::connect_handlers() {
        [&window, &workspace] { open_config_file(window, workspace); });
     on(MenuBar::Entry::SaveSettings, [&window, &workspace] { save_config(window, workspace); });
     on(MenuBar::Entry::LoadSettings, [&window, &workspace] { load_config(window, workspace); });
+    on(MenuBar::Entry::CompareWithDevice,
+       [&window, &workspace] { compare_action(window, workspace); });
+    on(MenuBar::Entry::FrameCounterMargin, [&window] { frame_counter_margin_action(window); });
+    on(MenuBar::Entry::Backups, [&window, &workspace] { open_backups(window, workspace); });
+    restore_safety_choices(window);
+    if (QAction* verify = window.menus().action(MenuBar::Entry::VerifyAfterWriting)) {
+        QObject::connect(verify, &QAction::toggled, &window,
+                         [&window](bool on) { verify_toggled(window, on); });
+    }
 
     on(MenuBar::Entry::About, [&window] { about(window); });
     on(MenuBar::Entry::Resources, [&window] { resources(window); });

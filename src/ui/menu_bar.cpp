@@ -13,6 +13,7 @@ MenuBar::MenuBar(bool with_nvm_regions, QWidget* parent) : QMenuBar(parent) {
     QMenu* view = add_menu(QStringLiteral("View"));
     add_entry(view, Entry::ReadFile, QStringLiteral("Read File"), false);
     add_entry(view, Entry::ExportOutputLog, QStringLiteral("Export Output Log"));
+    add_entry(view, Entry::Backups, QStringLiteral("Backups"));
 
     QMenu* tools = add_menu(QStringLiteral("Tools"));
     add_entry(tools, Entry::ScanForDevices, QStringLiteral("Scan for Devices"));
@@ -21,6 +22,12 @@ MenuBar::MenuBar(bool with_nvm_regions, QWidget* parent) : QMenuBar(parent) {
     add_entry(tools, Entry::ConfigureContent, QStringLiteral("Configure Content"));
     add_entry(tools, Entry::SaveSettings, QStringLiteral("Save Settings"));
     add_entry(tools, Entry::LoadSettings, QStringLiteral("Load Settings"));
+    tools->addSeparator();
+    add_entry(tools, Entry::CompareWithDevice, QStringLiteral("Compare with Device"));
+    add_entry(tools, Entry::VerifyAfterWriting, QStringLiteral("Verify After Writing"));
+    action(Entry::VerifyAfterWriting)->setCheckable(true);
+    action(Entry::VerifyAfterWriting)->setChecked(true);
+    add_entry(tools, Entry::FrameCounterMargin, QStringLiteral("Frame Counter Margin…"));
 
     QMenu* help = add_menu(QStringLiteral("Help"));
     add_entry(help, Entry::About, QStringLiteral("About"));

@@ -19,6 +19,7 @@ public:
         // View
         ReadFile,
         ExportOutputLog,
+        Backups,
         // Tools
         ScanForDevices,
         FormNetwork,
@@ -26,6 +27,9 @@ public:
         ConfigureContent,
         SaveSettings,
         LoadSettings,
+        CompareWithDevice,
+        VerifyAfterWriting,  // checkable
+        FrameCounterMargin,
         // Help
         About,
         Resources,

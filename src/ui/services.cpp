@@ -1,7 +1,9 @@
 #include "ui/services.h"
 
 #include <QDesktopServices>
+#include <QInputDialog>
 #include <QProcess>
+#include <QSettings>
 
 #include "device/port_discovery.h"
 #include "ui/file_dialogs.h"
@@ -41,5 +43,18 @@ Services system_services() {
     };
     s.open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     s.now = [] { return QDateTime::currentDateTime(); };
+    s.ask_number = [](QWidget* parent, const QString& title, const QString& label, int value,
+                      int min, int max) -> std::optional<int> {
+        bool ok = false;
+        const int n = QInputDialog::getInt(parent, title, label, value, min, max, 1, &ok);
+        return ok ? std::optional<int>(n) : std::nullopt;
+    };
+    s.preference = [](const QString& key, const QVariant& fallback) {
+        return QSettings(QStringLiteral("tessarel"), QStringLiteral("tessarel"))
+            .value(key, fallback);
+    };
+    s.set_preference = [](const QString& key, const QVariant& value) {
+        QSettings(QStringLiteral("tessarel"), QStringLiteral("tessarel")).setValue(key, value);
+    };
     return s;
 }

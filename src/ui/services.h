@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/platform.h"
 #include "device/serial_link.h"
@@ -41,6 +43,17 @@ struct Services {
 
     // The local clock.
     std::function<QDateTime()> now;
+
+    // Asks for a whole number from `min` to `max`, offering `value`: the
+    // number, or nothing when the user cancelled.
+    std::function<std::optional<int>(QWidget* parent, const QString& title, const QString& label,
+                                     int value, int min, int max)>
+        ask_number;
+
+    // The user's choices beyond the settings files, kept between starts.
+    // Unset, every choice has its default and nothing is kept.
+    std::function<QVariant(const QString& key, const QVariant& fallback)> preference;
+    std::function<void(const QString& key, const QVariant& value)> set_preference;
 };
 
 Services system_services();

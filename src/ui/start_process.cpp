@@ -11,6 +11,7 @@
 #include "ui/operation_guard.h"
 #include "ui/ports_panel.h"
 #include "ui/reading_panel.h"
+#include "ui/safety_actions.h"
 #include "ui/writing_panel.h"
 
 namespace {
@@ -65,6 +66,8 @@ RunRequest gather_run_request(MainWindow& window, const Workspace& workspace) {
         r.values.push_back({entry.label, entry.text});
     }
     r.write_from_file = window.writing().write_from_file();
+    r.verify_after_writing = verify_after_writing(window);
+    r.frame_counter_margin = frame_counter_margin(window);
     r.id_file = workspace.id_file;
     r.content_file = workspace.content_file;
     return r;

@@ -97,29 +97,47 @@ TEST_F(StartProcessTest, CloneContentCopiesEveryMarkedRegion) {
 
     clone();
 
-    // Every marked region of the target now holds the source's value; the
-    // others kept their own.
+    // Every marked region of the target now holds the source's value, but
+    // for the network frame counters, written ahead by the default margin;
+    // the others kept their own.
     const NvValues from = nv_values(source.memory());
     const NvValues to = nv_values(target.memory());
     const QStringList marked = marked_keys(file_text(path("config_nv_regions.txt")));
     ASSERT_EQ(marked.size(), 10 + 16 + 12);
+    const QString pan_id = from.value("002D");
+    int raised = 0;
     for (const QString& key : to.keys()) {
-        EXPECT_EQ(to.value(key), marked.contains(key) ? from.value(key) : target_before.value(key))
-            << key.toStdString();
+        QString expected = marked.contains(key) ? from.value(key) : target_before.value(key);
+        if (marked.contains(key) && key.startsWith("01/0007/") && expected.startsWith(pan_id)) {
+            const qulonglong counter = expected.right(8).toULongLong(nullptr, 16) + 10000;
+            expected = expected.left(expected.size() - 8) +
+                       QStringLiteral("%1").arg(counter, 8, 16, QChar('0'));
+            ++raised;
+        }
+        EXPECT_EQ(to.value(key), expected) << key.toStdString();
     }
+    EXPECT_GT(raised, 0);
 
+    // The reads, the raised counters, then each region said written once it
+    // read back as written.
     const QStringList log = win().log_lines();
-    ASSERT_EQ(log.size(), 2 + 12 + 1 + 12 + 5) << log.join('\n').toStdString();
+    ASSERT_EQ(log.size(), 2 + 12 + 1 + raised + 12 + 1 + 5) << log.join('\n').toStdString();
     EXPECT_EQ(log.mid(0, 2),
               QStringList(
                   {"While in operation this window will be frozen until completion.", kTimestamp}));
     EXPECT_EQ(log.mid(2, 12).filter(QRegularExpression("^Success: Data Read for  ?\\w+$")).size(),
               12);
     EXPECT_EQ(log[14], "Read Complete. Go to [View -> Read File] to see content");
-    EXPECT_EQ(log.mid(15, 12).filter(QRegularExpression("^Success: Wrote \\w+ to Memory$")).size(),
-              12);
     EXPECT_EQ(
-        log.mid(27),
+        log.mid(15, raised).filter("Raised the frame counter of nwk_security_material").size(),
+        raised);
+    EXPECT_EQ(log.mid(15 + raised, 12)
+                  .filter(QRegularExpression("^Success: Wrote \\w+ to Memory$"))
+                  .size(),
+              12);
+    EXPECT_EQ(log[27 + raised], "Verified: 12 region(s) read back as written.");
+    EXPECT_EQ(
+        log.mid(28 + raised),
         QStringList(
             {"Please Power Cycle/Restart the new ZC to complete the procedure.",
              "Ensure to do a physical reset if it is the first time restarting the device "
