@@ -8,10 +8,14 @@
 // send_without_reply followed by wait_for_frame for the reset indication, a
 // settle, or a read_response or read_reply_to without sending. Every write
 // the tool makes lets the next burst of device bytes arrive: a length byte
-// and that many bytes (fewer where the input ends). A read finds what has
-// arrived and not been read yet, and nothing more: the device stays silent
-// until the tool writes again, so a read never waits and a reply split over
-// two bursts comes late.
+// and that many bytes (fewer where the input ends). The last few bytes of
+// each burst (as many as the step byte's top four bits say) come a little
+// later: a read that waits gets them as it needs them, a read that does not
+// wait finds only what came before them, and by the tool's next write they
+// have all come. Otherwise a read finds what has arrived and not been read
+// yet, and nothing more: the device stays silent until the tool writes
+// again, so a read never waits for long and a reply split over two bursts
+// comes late.
 //
 // Each read is checked against what was there to read:
 // - a whole reply is the first whole frame with a good FCS that answers the
@@ -26,21 +30,29 @@
 // - never a frame for another command.
 // And the exchanges are walked through a model of their rules, write by
 // write: before a request on a link in doubt comes the barrier (the input
-// discarded, the ping sent and answered whole), and the request is sent only
-// when the ping was answered, with the bytes after the ping's reply still to
-// read; on a link in step every byte waiting is drained before a request;
-// NoReplyError is thrown exactly at the third unanswered ping in a row, and
-// nothing is sent after it; a request sent with Attempts::Twice is sent at
-// most twice, with a barrier between; settle always runs the barrier. The
-// model keeps the link's last usable reply and checks is_doubted against
-// the frames with its command bytes that the drains and the barriers' pings
-// found.
+// drained and discarded, the ping sent and answered whole), and the request
+// is sent only when the ping was answered, with the bytes after the ping's
+// reply still to read; on a link that has sent a request, every byte that
+// waits is drained before a request, and when the drained bytes end within
+// three bytes after a SOF, the drain also awaits the rest of that frame's
+// head (SOF, LEN, CMD0, CMD1), so that only the bytes after it may still
+// come; NoReplyError is thrown exactly at the third unanswered ping in a
+// row, and nothing is sent after it; a request sent with Attempts::Twice is
+// sent at most twice, with a barrier between; settle always runs the
+// barrier. The model keeps, per reply command, the last request answered
+// with it (none while a request of that command awaits its reply or went
+// without one, and no ping once a barrier sends its own), and checks
+// is_doubted against the frames with those commands (whole and good, or a
+// head the bytes end inside) among the bytes passed over on the way to a
+// reply, what a drain took and what came before a barrier ping's reply.
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -56,6 +68,9 @@ namespace {
 constexpr int kReadTimeoutMs = 600000;
 constexpr int kPingReply0 = 0x61;
 constexpr int kPingReply1 = 0x01;
+constexpr int kPingReply = kPingReply0 << 8 | kPingReply1;
+// SOF, LEN, CMD0 and CMD1: the head of a frame, which tells its command.
+constexpr int kHeadBytes = 4;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz_reply_reader: %s\n", what);
@@ -91,12 +106,14 @@ private:
 };
 
 // One write of the tool: what there was to read just before it, the burst it
-// let in, and everything there was to read right after it.
+// let in (of which the last `late` bytes came late), and everything there was
+// to read right after it.
 struct Write {
     QByteArray bytes;
     QByteArray before;
     QByteArray burst;
     QByteArray available;
+    int late = 0;
 };
 
 class BurstLink : public SerialLink {
@@ -104,13 +121,24 @@ public:
     explicit BurstLink(Input& input) : input_(input) {}
 
     void write_bytes(const QByteArray& bytes) override {
+        // The late bytes of the last burst have all come by now.
+        pending_ += late_;
+        late_.clear();
         const QByteArray before = available();
         const QByteArray burst = input_.burst();
-        pending_ += burst;
-        writes.push_back(Write{bytes, before, burst, available()});
+        const int late = std::min(late_bytes, static_cast<int>(burst.size()));
+        pending_ += burst.left(burst.size() - late);
+        late_ = burst.right(late);
+        writes.push_back(Write{bytes, before, burst, available(), late});
     }
 
-    QByteArray read_bytes(int count, int) override {
+    QByteArray read_bytes(int count, int timeout_ms) override {
+        // A read that waits gets late bytes until it has all it asked for.
+        if (timeout_ms > 0 && pending_.size() < count) {
+            const qsizetype come = std::min(count - pending_.size(), late_.size());
+            pending_ += late_.left(come);
+            late_.remove(0, come);
+        }
         const QByteArray got = pending_.left(count);
         pending_.remove(0, got.size());
         return got;
@@ -118,17 +146,26 @@ public:
 
     int read_timeout_ms() const override { return kReadTimeoutMs; }
 
-    // What the next read can find: bytes read ahead, then those not read yet.
-    QByteArray available() { return sync().unread + pending_; }
+    // What a read that does not wait can find: bytes read ahead, then those
+    // that came and were not read yet.
+    QByteArray arrived() { return sync().unread + pending_; }
+    // Bytes still on their way.
+    const QByteArray& late() const { return late_; }
+    // What the next read that waits can find.
+    QByteArray available() { return arrived() + late_; }
 
+    // How many of the last bytes of each burst come late.
+    int late_bytes = 0;
     std::vector<Write> writes;
 
 protected:
+    // Discards what came; what is still on its way comes after.
     void discard_pending() override { pending_.clear(); }
 
 private:
     Input& input_;
     QByteArray pending_;
+    QByteArray late_;
 };
 
 unsigned char at(const QByteArray& bytes, int i) {
@@ -334,6 +371,23 @@ int reply_cmd1(const QByteArray& request) {
     return at(request, 3);
 }
 
+int reply_command(const QByteArray& request) {
+    return reply_cmd0(request) << 8 | reply_cmd1(request);
+}
+
+// What a drain takes in when `arrived` has come and `late` is on its way:
+// all that came and, when that ends within three bytes after a SOF, as many
+// late bytes as the head of that frame lacks. `late_left` gets the late
+// bytes it leaves.
+QByteArray drained(const QByteArray& arrived, const QByteArray& late, QByteArray& late_left) {
+    const int sof = static_cast<int>(arrived.lastIndexOf(static_cast<char>(kSof)));
+    const int after_sof = size_of(arrived) - sof;
+    const int awaited =
+        sof >= 0 && after_sof < kHeadBytes ? std::min(kHeadBytes - after_sof, size_of(late)) : 0;
+    late_left = late.mid(awaited);
+    return arrived + late.left(awaited);
+}
+
 // The exchanges' rules, kept beside the link's own bookkeeping.
 struct Model {
     bool in_doubt = false;
@@ -341,56 +395,126 @@ struct Model {
     int missed = 0;
     // Requests sent on the link (send_and_read and send_without_reply).
     quint64 requests = 0;
-    // The last request sent, when it got a usable reply; 0 otherwise.
-    quint64 last_answered = 0;
-    int last_cmd0 = -1;
-    int last_cmd1 = -1;
+    // For each reply command (CMD0 << 8 | CMD1), the last request that got a
+    // usable reply of it, until another request of it is sent (a barrier
+    // ping, for the ping's).
+    std::map<int, quint64> answered;
     // Requests that got a second frame answering them.
     std::set<quint64> doubted;
+    // When the model cannot tell how far a read took in: the requests that
+    // may be doubted besides, one set for each way the read may have gone.
+    std::vector<std::set<quint64>> ways;
     // Requests whose doubt this step may have changed.
     std::vector<quint64> looked;
 
-    // Bytes that came after the last usable reply and before anything that
-    // could answer a later request.
-    void look_at(const QByteArray& stale) {
-        if (last_answered == 0) {
-            return;
+    // The requests that a frame in `stale` answers a second time: bytes
+    // that came after their replies and cannot answer a request not sent
+    // yet.
+    std::set<quint64> doubts_in(const QByteArray& stale) {
+        std::set<quint64> found;
+        for (const auto& [command, serial] : answered) {
+            looked.push_back(serial);
+            if (holds_frame(stale, command >> 8, command & 0xFF)) {
+                found.insert(serial);
+            }
         }
-        looked.push_back(last_answered);
-        if (holds_frame(stale, last_cmd0, last_cmd1)) {
-            doubted.insert(last_answered);
-        }
+        return found;
     }
+
+    void look_at(const QByteArray& stale) {
+        const std::set<quint64> found = doubts_in(stale);
+        doubted.insert(found.begin(), found.end());
+    }
+};
+
+// A read without a whole reply that was not the last of its call, so that
+// how far it took in is not known.
+struct OpenRead {
+    Expected read;
+    // How many of the last bytes available to it came late.
+    int late = 0;
 };
 
 // Walks through the writes one call made, as the model says they go.
 struct Walk {
     Model& model;
     const std::vector<Write>& writes;
-    // What waited on the link when the call began (a drain finds it).
-    QByteArray stale;
+    // What waited on the link when the call began: what had come, and what
+    // was still on its way.
+    QByteArray arrived;
+    QByteArray late;
+    // The call's last read when it is open; then what waits is the rest of
+    // what that read had.
+    std::optional<OpenRead> open = std::nullopt;
     std::size_t next = 0;
 
     bool more() const { return next < writes.size(); }
     bool next_is(const QByteArray& bytes) const { return more() && writes[next].bytes == bytes; }
 };
 
+// What waits before a write: on a link that has sent a request it is drained
+// and looked at, and when `flushed` (the barrier) what was not drained is
+// discarded. Checks that the write came with `before` waiting: the late
+// bytes the drain left, or when nothing was drained, the late bytes (after a
+// flush) or everything (without one).
+void walk_drain(Walk& walk, bool flushed, const QByteArray& before, const char* what) {
+    Model& model = walk.model;
+    const bool drains = model.requests > 0;
+    if (!walk.open) {
+        QByteArray kept = walk.late;
+        if (drains) {
+            model.look_at(drained(walk.arrived, walk.late, kept));
+        } else if (!flushed) {
+            kept = walk.arrived + walk.late;
+        }
+        expect(before == kept, what);
+        return;
+    }
+    // The open read passed over all it took in and the drain takes in what
+    // it left: each extent the read may have had is one way for the doubts,
+    // if the late bytes it leaves are those the write found.
+    const OpenRead open = *walk.open;
+    walk.open.reset();
+    const QByteArray& bytes = open.read.available;
+    const int late_from = size_of(bytes) - open.late;
+    std::vector<std::set<quint64>> ways;
+    for (int taken = open.read.least_taken(); taken <= open.read.most_taken(); ++taken) {
+        const int split = std::max(taken, late_from);
+        std::set<quint64> doubts = model.doubts_in(bytes.left(taken));
+        QByteArray kept = bytes.mid(split);
+        if (drains) {
+            const std::set<quint64> more =
+                model.doubts_in(drained(bytes.mid(taken, split - taken), bytes.mid(split), kept));
+            doubts.insert(more.begin(), more.end());
+        }
+        if (kept == before && std::find(ways.begin(), ways.end(), doubts) == ways.end()) {
+            ways.push_back(doubts);
+        }
+    }
+    expect(!ways.empty(), what);
+    if (ways.size() == 1) {
+        model.doubted.insert(ways[0].begin(), ways[0].end());
+    } else {
+        model.ways = ways;
+    }
+}
+
 enum class Barrier { Answered, Unanswered, Lost };
 
-// The barrier, from the ping's write on. `answered_seen` tells whether the
-// call went on as if the ping was answered, for a read that may go either
-// way; `left` is what the link held after the ping's read when that is
-// known. On an answer, `after_ping` gets the bytes that followed the ping's
-// reply.
+// The barrier, up to the ping's read. `answered_seen` tells whether the call
+// went on as if the ping was answered, for a read that may go either way;
+// `left` is what the link held after the ping's read when that is known. On
+// an answer, `after_ping` gets the bytes that followed the ping's reply.
 Barrier walk_barrier(Walk& walk, bool answered_seen, const QByteArray* left,
                      QByteArray& after_ping) {
     Model& model = walk.model;
-    if (model.requests > 0) {
-        model.look_at(walk.stale);
-    }
     expect(walk.next_is(ping_request()), "no barrier ping where one was due");
     const Write& ping = walk.writes[walk.next++];
-    expect(ping.before.isEmpty(), "the barrier kept input from before its ping");
+    walk_drain(walk, true, ping.before,
+               "the barrier kept input from before its ping other than late bytes past the head "
+               "of a frame its drain awaited");
+    // Ping replies before this ping's own answer earlier pings.
+    model.answered.erase(kPingReply);
     const Expected e = expected_read(ping.available, kPingReply0, kPingReply1);
     const bool answered = e.must_be_whole() || (e.may_be_whole() && answered_seen);
     const int taken = check_read(e, nullptr, answered, answered ? nullptr : left);
@@ -401,14 +525,12 @@ Barrier walk_barrier(Walk& walk, bool answered_seen, const QByteArray* left,
         after_ping = ping.available.mid(e.good + e.good_size);
         return Barrier::Answered;
     }
-    // Unknown only before a second attempt, and a barrier runs on a link in
-    // step only when settling: so there is then no usable reply to doubt.
-    expect(taken >= 0 || model.last_answered == 0, "the model lost track of a barrier's read");
     if (taken >= 0) {
         model.look_at(ping.available.left(taken));
+    } else {
+        walk.open = OpenRead{e, ping.late};
     }
     model.in_doubt = true;
-    model.last_answered = 0;
     return ++model.missed >= kRequestsWithoutReplyLimit ? Barrier::Lost : Barrier::Unanswered;
 }
 
@@ -421,32 +543,39 @@ struct Attempt {
 };
 
 // Brings the link in step as the model says and checks the write of
-// `request` that must follow; `left` as for walk_barrier. False when the
-// barrier failed and nothing may be sent (`lost` when NoReplyError is due).
-bool walk_ready(Walk& walk, const QByteArray& request, const QByteArray* left, bool& lost) {
+// `request` that must follow; when `replaces`, that request's reply command
+// is no earlier request's any more. `left` as for walk_barrier. False when
+// the barrier failed and nothing may be sent (`lost` when NoReplyError is
+// due).
+bool walk_ready(Walk& walk, const QByteArray& request, bool replaces, const QByteArray* left,
+                bool& lost) {
     Model& model = walk.model;
-    QByteArray before;
     if (model.in_doubt) {
         // The request written right after the ping shows the ping answered;
         // after an unanswered one comes nothing, or a second attempt's ping.
         const std::size_t after = walk.next + 1;
         const bool answered_seen =
             after < walk.writes.size() && walk.writes[after].bytes == request;
-        const Barrier b = walk_barrier(walk, answered_seen, left, before);
+        QByteArray after_ping;
+        const Barrier b = walk_barrier(walk, answered_seen, left, after_ping);
         lost = b == Barrier::Lost;
         if (b != Barrier::Answered) {
             return false;
         }
-    } else if (model.requests > 0) {
-        model.look_at(walk.stale);
+        expect(walk.next_is(request), "a request not sent after its ping's reply");
+        expect(walk.writes[walk.next].before == after_ping,
+               "a request sent after a barrier with input waiting other than that after the "
+               "ping's reply");
     } else {
-        before = walk.stale;  // the link's first request: nothing is drained
+        expect(!walk.open, "the model lost track of a read");
+        expect(walk.next_is(request), "a request not sent on a link in step");
+        walk_drain(walk, false, walk.writes[walk.next].before,
+                   "a request sent on a link in step with input waiting other than late bytes "
+                   "past the head of a frame its drain awaited");
     }
-    expect(walk.next_is(request), "a request not sent on a link in step or after its ping's reply");
-    expect(walk.writes[walk.next].before == before,
-           "a request sent with input waiting other than none (after a drain) or that after the "
-           "ping's reply (after a barrier)");
-    model.last_answered = 0;
+    if (replaces) {
+        model.answered.erase(reply_command(request));
+    }
     ++model.requests;
     return true;
 }
@@ -458,7 +587,7 @@ Attempt walk_attempt(Walk& walk, const QByteArray& request, bool last, bool usab
                      const QByteArray* left) {
     Model& model = walk.model;
     Attempt a;
-    if (!walk_ready(walk, request, last ? left : nullptr, a.lost)) {
+    if (!walk_ready(walk, request, true, last ? left : nullptr, a.lost)) {
         return a;
     }
     const Write& w = walk.writes[walk.next++];
@@ -469,13 +598,19 @@ Attempt walk_attempt(Walk& walk, const QByteArray& request, bool last, bool usab
     // which starts with a write.
     const bool seen = last ? usable_seen : !walk.more();
     a.usable = a.reply.must_be_whole() || (a.reply.may_be_whole() && seen);
+    // The bytes the read passed over on the way to its reply, or all it
+    // took in when there was none.
     if (a.usable) {
-        model.last_answered = a.serial;
-        model.last_cmd0 = reply_cmd0(request);
-        model.last_cmd1 = reply_cmd1(request);
-    } else {
-        model.in_doubt = true;
+        model.look_at(w.available.left(a.reply.good));
+        model.answered[reply_command(request)] = a.serial;
+        return a;
     }
+    if (!last) {
+        walk.open = OpenRead{a.reply, w.late};
+    } else if (left != nullptr && w.available.endsWith(*left)) {
+        model.look_at(w.available.left(size_of(w.available) - size_of(*left)));
+    }
+    model.in_doubt = true;
     return a;
 }
 
@@ -488,17 +623,26 @@ void check_doubts(const BurstLink& link, Model& model) {
     }
     serials.push_back(0);
     serials.push_back(model.requests + 1);
-    for (const quint64 s : serials) {
-        expect(is_doubted(link, s) == (model.doubted.count(s) > 0),
-               "is_doubted does not tell the second frames answering a request");
+    const auto agrees = [&](const std::set<quint64>& also) {
+        return std::all_of(serials.begin(), serials.end(), [&](quint64 s) {
+            return is_doubted(link, s) == (model.doubted.count(s) > 0 || also.count(s) > 0);
+        });
+    };
+    std::vector<std::set<quint64>> ways = model.ways;
+    if (ways.empty()) {
+        ways.emplace_back();
     }
+    const auto way = std::find_if(ways.begin(), ways.end(), agrees);
+    expect(way != ways.end(), "is_doubted does not tell the second frames answering a request");
+    model.doubted.insert(way->begin(), way->end());
+    model.ways.clear();
     model.looked.clear();
 }
 
 // One send_and_read; false once the link was given up.
 bool exchange(BurstLink& link, Model& model, const QByteArray& request, Attempts attempts) {
     link.writes.clear();
-    Walk walk{model, link.writes, link.available()};
+    Walk walk{model, link.writes, link.arrived(), link.late()};
     Exchange got;
     bool gave_up = false;
     try {
@@ -516,9 +660,9 @@ bool exchange(BurstLink& link, Model& model, const QByteArray& request, Attempts
     // it kept.
     bool read_last = true;
     if (twice && !lost && !first.usable) {
-        // The second attempt starts with the barrier: what waits then is the
-        // first one's late reply, and there is no usable reply to doubt.
-        walk.stale.clear();
+        // The second attempt starts with the barrier, whose drain takes in
+        // what the first one's last read left.
+        expect(walk.open.has_value(), "the model lost track of a read");
         const Attempt second = walk_attempt(walk, request, true, got.usable, &left);
         lost = second.lost;
         read_last = second.sent;
@@ -546,7 +690,7 @@ bool exchange(BurstLink& link, Model& model, const QByteArray& request, Attempts
 // A settle; false once the link was given up.
 bool settle_step(BurstLink& link, Model& model) {
     link.writes.clear();
-    Walk walk{model, link.writes, link.available()};
+    Walk walk{model, link.writes, link.arrived(), link.late()};
     bool settled = false;
     bool gave_up = false;
     try {
@@ -574,7 +718,7 @@ bool settle_step(BurstLink& link, Model& model) {
 bool reset(BurstLink& link, Model& model) {
     const QByteArray request = request_finish(request_start(0x01, 0x41, 0x00) + '\x01');
     link.writes.clear();
-    Walk walk{model, link.writes, link.available()};
+    Walk walk{model, link.writes, link.arrived(), link.late()};
     bool sent = false;
     bool gave_up = false;
     try {
@@ -584,7 +728,8 @@ bool reset(BurstLink& link, Model& model) {
     }
     const QByteArray left = link.available();
     bool lost = false;
-    const bool ready = walk_ready(walk, request, &left, lost);
+    // A request without a reply leaves the reply commands as they were.
+    const bool ready = walk_ready(walk, request, false, &left, lost);
     if (ready) {
         ++walk.next;
     }
@@ -628,7 +773,8 @@ void read_only(BurstLink& link, Model& model, const QByteArray& request, bool wi
 }  // namespace
 
 // A step byte: `% 8` chooses what is done; bit 3 then chooses between two
-// kinds of it.
+// kinds of it; `>> 4` is how many of the last bytes of each burst the step
+// lets in come late.
 //   0-5  send_and_read of request 0-5 (0 ping, 1 OSAL read, 2 OSAL length,
 //        3 multi-page read, 4 OSAL write, 5 commissioning); bit 3: with
 //        Attempts::Twice (not for the ping)
@@ -645,6 +791,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int step = input.byte();
         const int kind = step % 8;
         const bool other = (step & 0x08) != 0;
+        link.late_bytes = step >> 4;
         bool going = true;
         if (kind < count) {
             const Attempts attempts = other && kind != 0 ? Attempts::Twice : Attempts::Once;
