@@ -2,10 +2,9 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -59,9 +58,6 @@ CompareWindow::CompareWindow(const QString& port, const QList<ComparedValue>& di
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(table_);
 
-    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(close, &QShortcut::activated, this, &QWidget::close);
-
     // Inside the screen's usable area.
     QRect area(0, 0, kWidth, kHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -69,4 +65,12 @@ CompareWindow::CompareWindow(const QString& port, const QList<ComparedValue>& di
     }
     resize(std::min(kWidth, area.width()), std::min(kHeight, area.height()));
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void CompareWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -18,6 +18,9 @@ public:
 
     QTableWidget* table() const { return table_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QTableWidget* table_ = nullptr;
 };

@@ -132,6 +132,13 @@ TEST_F(SafetyNetWindow, CompareShowsTheDifferencesWhole) {
     }
     EXPECT_GE(table->columnWidth(3), longest);
     EXPECT_EQ(table->textElideMode(), Qt::ElideNone);
+    // The user guide's picture of this window (taken under a real display).
+    const QString pictures = qEnvironmentVariable("TESSAREL_GUIDE_PICTURES");
+    if (!pictures.isEmpty()) {
+        shown->resize(900, 300);
+        settle();
+        EXPECT_TRUE(shown->grab().save(QDir(pictures).filePath("compare.png")));
+    }
     QTest::keyClick(shown, Qt::Key_Escape);
     settle();
     for (QWidget* w : QApplication::topLevelWidgets()) {
