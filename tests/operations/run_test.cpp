@@ -393,3 +393,20 @@ TEST_F(CloneRun, AMarkedGroupTableCopiesItsFirst0xDBBytes) {
     EXPECT_EQ(after.left(2 * (0x142 - 0xDB)), before.left(2 * (0x142 - 0xDB)));
     EXPECT_NE(after, before);
 }
+
+// A table partly read and then refused on write is one region not copied,
+// named in both phases and counted once.
+TEST_F(CloneRun, ARegionThatFailsInBothPhasesCountsOnce) {
+    SimFixture source("source", source_image(), {"--silent", "2133/0004/0001"});
+    SimFixture target("target", target_image(), {"--status", "2135/0004/0000=0a"});
+    const RunOutcome out = run(sim_ports({{"sim-source", &source}, {"sim-target", &target}}));
+    EXPECT_FALSE(out.error);
+    EXPECT_EQ(out.failures, 1);
+    EXPECT_TRUE(log.lines.contains("Failure: Could not read tc_link_key_table entry 0x0001 (no "
+                                   "reply)"))
+        << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.contains(
+        "Failure: Could not write to: tc_link_key_table entry 0x0000 (61350a)"));
+    EXPECT_TRUE(log.lines.contains("Clone incomplete: 1 region(s) were not copied. Check the "
+                                   "lines above and run Clone Content again."));
+}
