@@ -52,7 +52,11 @@ QString decode_text(const QByteArray& bytes) {
     if (!mark.isEmpty()) {
         // Only the one mark is dropped: a second one is text, so that the
         // file reads the same after a rewrite that puts the mark back.
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        // Stateless: a character cut off at the very end is read as a
+        // replacement character, as it is when a line end follows it once
+        // the file has been rewritten, instead of being held back unread.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                        QStringConverter::Flag::Stateless);
         return utf8(bytes.mid(mark.size()));
     }
     return QString::fromLocal8Bit(bytes);

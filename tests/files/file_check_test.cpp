@@ -471,3 +471,34 @@ TEST_F(FileCheck, BinaryBytesDoNotCrash) {
         EXPECT_EQ(read(p), junk);
     }
 }
+
+// A check gives the same answer on the file it repaired as on the file it was
+// given: what reads as a file's lines before the repair reads the same after
+// it. Files a fuzzing run found: a byte-order mark, bare CR line ends and a
+// lone lead byte at the very end, which a decoder that waits for the rest of
+// the character would drop on the first reading but not on the second.
+TEST_F(FileCheck, ACheckAgreesWithItselfAfterItsRepair) {
+    const QByteArray inputs[] = {
+        QByteArray("\xef\xbb\xbf:\r\r\r\r\r\r            \xef", 23),
+        QByteArray("a : 0x0001\r\rb : 0x0002\r", 23),
+        QByteArray(":\r            \xc3", 15),
+    };
+    for (const QByteArray& input : inputs) {
+        for (const bool content : {false, true}) {
+            const QString p = write(content ? "content.txt" : "regions.txt", input);
+            const auto check = [&] {
+                return content ? write_file_format_check(log_, p, keywords_)
+                               : config_file_format_check(log_, p, keywords_);
+            };
+            const bool first = check();
+            const QByteArray after_first = read(p);
+            const QStringList first_lines = log_.lines;
+            EXPECT_EQ(check(), first) << input.toHex().toStdString() << " content " << content;
+            EXPECT_EQ(read(p), after_first) << "a repaired file needs no second repair";
+            if (first) {
+                EXPECT_EQ(after_first, input) << "a file that fails is left as it was";
+            }
+            log_.lines.clear();
+        }
+    }
+}
