@@ -1,8 +1,9 @@
-// tessarel-bench-clone SOURCE_PTY TARGET_PTY: one Clone Content run of the
-// default region file, headless through the operations layer, from the
-// coordinator on SOURCE_PTY to the one on TARGET_PTY. Prints "clone_ms X"
-// (the run from the opening of the read port to the closing lines) and exits
-// 1 when the run did not complete.
+// tessarel-bench-clone SOURCE_PTY TARGET_PTY [--no-verify]: one Clone Content
+// run of the default region file, headless through the operations layer, from
+// the coordinator on SOURCE_PTY to the one on TARGET_PTY, reading back what
+// it wrote unless --no-verify. Prints "clone_ms X" (the run from the opening
+// of the read port to the closing lines) and exits 1 when the run did not
+// complete.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -45,8 +46,9 @@ bool copy_default(const QString& name, const QDir& to) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tessarel-bench-clone SOURCE_PTY TARGET_PTY\n");
+    const bool verify = argc == 3;
+    if (argc != 3 && !(argc == 4 && QByteArray(argv[3]) == "--no-verify")) {
+        std::fprintf(stderr, "usage: tessarel-bench-clone SOURCE_PTY TARGET_PTY [--no-verify]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
     request.write_port_selected = true;
     request.id_file = folder.filePath(QStringLiteral("config_nv_regions.txt"));
     request.content_file = folder.filePath(QStringLiteral("read_content.txt"));
+    request.verify_after_writing = verify;
 
     PortAccess ports;
     ports.device_path = [](const QString& name) { return name; };

@@ -9,8 +9,8 @@
 #     traces give (bytes x 86.8 us + 10 ms a request). Beside it the same
 #     comparison for plain OSAL reads.
 #     What the length queries of single entries and the settling pings cost
-#     of that clone's floor; the same clone with a stray 0xFE before every
-#     reply against the clean one.
+#     of that clone's floor; what reading back every value written adds; the
+#     same clone with a stray 0xFE before every reply against the clean one.
 # (b) Host cost per request: 2,000 OSAL reads against an unpaced simulator
 #     through the tool, and the same on the bare terminal (the simulator's
 #     own turnaround), so that the tool's share shows.
@@ -169,6 +169,23 @@ extra_cost() {
     "reported" "$(calc "100 * $extra / $total") % of the floor"
 }
 
+# What reading back every value written adds to the clone: the same clone
+# without it, against the clone with it.
+bench_verify_cost() {
+  local figure="(a) What reading back adds to that clone (the clone without it)"
+  local runtime source target out ms
+  runtime=$(mktemp -d "$work/rt.XXXXXX")
+  start_sim source "$runtime" --image sim/source_coordinator.img --pace --latency 10
+  source=$sim_pty
+  start_sim target "$runtime" --image sim/target_coordinator.img --pace --latency 10
+  target=$sim_pty
+  out=$("$build/bench/tessarel-bench-clone" "$source" "$target" --no-verify)
+  stop_sims
+  ms=$(value clone_ms "$out")
+  row "$figure" "without ${ms} ms, with ${clean_clone_ms} ms: +$(calc "$clean_clone_ms - $ms") ms" \
+    "reported (about the read phase)" "+$(calc "100 * ($clean_clone_ms - $ms) / $ms") %"
+}
+
 # The clone again with a stray 0xFE before every reply on both sides, which
 # the reader must see through without waiting: against the clean clone.
 bench_noisy_clone() {
@@ -293,6 +310,7 @@ bench_file_checks() {
 }
 
 bench_clone
+bench_verify_cost
 bench_noisy_clone
 bench_paced_reads
 bench_requests
