@@ -138,9 +138,9 @@ TEST(Frames, TwoFramesWaitingAreReadInTurn) {
 }
 
 // 4 KB of random input in which the replies to a ping are hidden among stray
-// bytes and whole frames of other commands, whose data bytes may look like a
-// start of frame. The reader must return exactly the hidden replies, in
-// order, each whole and nothing after it, and then nothing.
+// bytes and whole frames of other commands (many of them sharing the reply's
+// CMD0 or its CMD1), whose data bytes may look like a start of frame. The reader must return
+// exactly the hidden replies, in order, each whole and nothing after it, and then nothing.
 TEST(Frames, RandomInputNeverYieldsAnotherCommandsReply) {
     quint32 seed = 12345;
     const auto next = [&seed](int below) {
@@ -158,7 +158,7 @@ TEST(Frames, RandomInputNeverYieldsAnotherCommandsReply) {
     QStringList replies;
     int frames = 0;
     while (input.size() < 4096) {
-        switch (next(3)) {
+        switch (next(4)) {
             case 0:  // stray bytes, none of them a start of frame
                 for (int n = next(40); n > 0; --n) {
                     const char b = static_cast<char>(next(256));
@@ -172,6 +172,13 @@ TEST(Frames, RandomInputNeverYieldsAnotherCommandsReply) {
                     cmd0 = 0x41;
                 }
                 input.append(frame(cmd0, cmd1));
+                ++frames;
+                break;
+            }
+            case 2: {  // a near miss: the reply's CMD0 with another CMD1, or its CMD1
+                       // with another CMD0
+                const int other = 0x02 + next(250);
+                input.append(next(2) == 0 ? frame(0x61, other) : frame(other, 0x01));
                 ++frames;
                 break;
             }
