@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include "files/text_lines.h"
 
@@ -29,11 +30,11 @@ bool is_strip_char(QChar c) {
     return c == QLatin1Char('.') || c == QLatin1Char('t') || c == QLatin1Char('x');
 }
 
-bool has_txt_suffix(const QString& name) {
-    return name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
-}
-
 }  // namespace
+
+bool has_content_extension(const QString& path) {
+    return QFileInfo(path).fileName().endsWith(QLatin1String(".txt"));
+}
 
 QByteArray format_settings(const SavedChoices& c) {
     QString text;
@@ -129,8 +130,25 @@ QString content_file_problem(const QString& path) {
     if (!info.isFile()) {
         return QStringLiteral("not a regular file");
     }
-    if (!has_txt_suffix(info.fileName()) || !has_txt_suffix(info.canonicalFilePath())) {
+    if (!has_content_extension(path) || !has_content_extension(info.canonicalFilePath())) {
         return QStringLiteral("not a .txt file");
+    }
+    return QString();
+}
+
+QString settings_text_problem(const QByteArray& bytes) {
+    if (bytes.contains('\0')) {
+        return QStringLiteral("not a text file");
+    }
+    const QByteArray mark = byte_order_mark(bytes);
+    QStringDecoder decoder =
+        mark.isEmpty()
+            ? QStringDecoder(QStringConverter::System)
+            : QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // Decoding is what finds the bytes that are no text.
+    [[maybe_unused]] const QString decoded = decoder.decode(bytes.mid(mark.size()));
+    if (decoder.hasError()) {
+        return QStringLiteral("not a text file");
     }
     return QString();
 }

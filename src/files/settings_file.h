@@ -63,5 +63,14 @@ QString companion_name(const QString& settings_path);
 
 // Why `path` may not serve as the content file named by a settings file, or
 // "" when it may: it must be an absolute path naming an existing regular file
-// whose name (and, for a link, its target's) ends in ".txt".
+// whose name (and, for a link, its target's) has the content file extension.
 QString content_file_problem(const QString& path);
+
+// The rule for a content file's name, the same that Start Process applies
+// when it checks the file: the last component ends in ".txt", in lower case.
+bool has_content_extension(const QString& path);
+
+// Why bytes read as a settings file are not one, or "" when they may be:
+// a NUL byte, or bytes that are not text in the encoding the file is read in
+// (UTF-8 after a byte-order mark, the platform's own otherwise).
+QString settings_text_problem(const QByteArray& bytes);

@@ -1,10 +1,51 @@
 #include "ui/applications_panel.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 
 #include "ui/look.h"
+
+namespace {
+
+// A choice of the panel. The choices make one exclusive set, so that screen
+// readers announce them as radio buttons, but an arrow key only moves the
+// focus to the previous or next choice; it never chooses (Qt's exclusive
+// buttons click the button the focus moves to). A click or Space chooses.
+class ChoiceButton : public QRadioButton {
+public:
+    ChoiceButton(const QString& text, QList<QRadioButton*>& choices, QWidget* parent)
+        : QRadioButton(text, parent), choices_(choices) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        int step = 0;
+        switch (event->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Left:
+                step = -1;
+                break;
+            case Qt::Key_Down:
+            case Qt::Key_Right:
+                step = 1;
+                break;
+            default:
+                QRadioButton::keyPressEvent(event);
+                return;
+        }
+        const int next = static_cast<int>(choices_.indexOf(this)) + step;
+        if (next >= 0 && next < choices_.size()) {
+            choices_.at(next)->setFocus(Qt::OtherFocusReason);
+        }
+        event->accept();
+    }
+
+private:
+    QList<QRadioButton*>& choices_;
+};
+
+}  // namespace
 
 ApplicationsPanel::ApplicationsPanel(Platform platform, QWidget* parent) : QFrame(parent) {
     QGridLayout* layout = dress_panel(this, QStringLiteral("applications_panel"),
@@ -23,14 +64,11 @@ ApplicationsPanel::ApplicationsPanel(Platform platform, QWidget* parent) : QFram
 }
 
 void ApplicationsPanel::add_choice(Platform platform, int row, Mode mode, const QString& text) {
-    auto* radio = new QRadioButton(text, this);
+    auto* radio = new ChoiceButton(text, radios_, this);
     radio->setAccessibleName(text);
     radio->setFont(choice_font(platform));
-    // The buttons are not exclusive in Qt's sense: an exclusive group chooses
-    // (and clicks) the button that an arrow key moves to. Here arrow keys only
-    // move the focus; a click or Space chooses, and set_mode shows the choice.
-    radio->setAutoExclusive(false);
     choices_.append({radio, mode});
+    radios_.append(radio);
     static_cast<QGridLayout*>(layout())->addWidget(radio, row, 0, Qt::AlignLeft);
     radio->setContentsMargins(5, 0, 5, 0);
     // A click on the chosen button runs its command again.
@@ -43,6 +81,14 @@ void ApplicationsPanel::add_choice(Platform platform, int row, Mode mode, const 
 void ApplicationsPanel::set_mode(Mode mode) {
     mode_ = mode;
     for (const Choice& choice : choices_) {
-        choice.radio->setChecked(choice.mode == mode);
+        if (choice.mode == mode) {
+            choice.radio->setChecked(true);  // the others go off with it
+        } else if (mode == Mode::None && choice.radio->isChecked()) {
+            // An exclusive set keeps its checked button checked: it lets go
+            // only while it is not exclusive.
+            choice.radio->setAutoExclusive(false);
+            choice.radio->setChecked(false);
+            choice.radio->setAutoExclusive(true);
+        }
     }
 }

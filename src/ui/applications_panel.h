@@ -23,6 +23,7 @@ public:
 signals:
     // The user clicked a choice (or pressed Space on it), also the one already
     // chosen; mode() is set. Arrow keys move the focus and choose nothing.
+    // The buttons are one exclusive set, announced as radio buttons.
     void mode_clicked(Mode mode);
 
 private:
@@ -35,4 +36,6 @@ private:
 
     Mode mode_ = Mode::None;
     QList<Choice> choices_;
+    // The buttons in panel order, for moving the focus between them.
+    QList<QRadioButton*> radios_;
 };

@@ -1,6 +1,7 @@
 #include "ui/help_windows.h"
 
 #include <QtSerialPort/qtserialportversion.h>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -49,21 +51,29 @@ struct WindowShape {
     int up;
 };
 
-// A new help window beside the main window: titled, placed from the size it
-// asks for while still empty, sized, white, with the icon on Windows.
+// The frame the window system puts around the main window, as the frame a
+// new window will get; none before the main window is shown.
+QMargins frame_of(const QWidget& main) {
+    const QRect frame = main.frameGeometry();
+    const QRect inner = main.geometry();
+    if (!main.isVisible() || !frame.contains(inner)) {
+        return {};
+    }
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// A new help window beside the main window: titled, placed and sized, white,
+// with the icon on Windows. Escape closes it.
 QWidget* new_help_window(MainWindow& main, const QString& title, const WindowShape& shape) {
     auto* w = new QWidget(&main, Qt::Window);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowTitle(title);
     w->setAccessibleName(title);
-    const QSize requested = w->sizeHint().expandedTo(QSize(0, 0));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const int x = area.width() / 2 - requested.width() / 2 - shape.left;
-        const int y = area.height() / 2 - requested.height() / 2 - shape.up;
-        w->move(area.x() + std::max(0, x), area.y() + std::max(0, y));
-    }
-    w->resize(shape.width, shape.height);
+    QScreen* screen = main.screen() != nullptr ? main.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    w->setGeometry(
+        help_window_place(area, frame_of(main), shape.width, shape.height, shape.left, shape.up));
     w->setAutoFillBackground(true);
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -74,6 +84,9 @@ QWidget* new_help_window(MainWindow& main, const QString& title, const WindowSha
             w->setWindowIcon(QIcon(icon));
         }
     }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, w, &QWidget::close);
     return w;
 }
 
@@ -126,6 +139,23 @@ bool on_windows(const MainWindow& main) {
 }
 
 }  // namespace
+
+QRect help_window_place(const QRect& area, const QMargins& frame, int width, int height, int left,
+                        int up) {
+    if (area.isEmpty()) {
+        return {QPoint(0, 0), QSize(width, height)};
+    }
+    // The room inside the frame that the window system adds.
+    const QRect room = area.marginsRemoved(frame);
+    const QSize size = QSize(width, height).boundedTo(room.size()).expandedTo(QSize(1, 1));
+    // Left of and above the middle of the screen by the window's offsets,
+    // then moved as little as it takes to lie inside the room.
+    int x = area.x() + std::max(0, area.width() / 2 - left);
+    int y = area.y() + std::max(0, area.height() / 2 - up);
+    x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - size.width()));
+    y = std::clamp(y, room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
+}
 
 QString about_text() {
     return QStringLiteral(
@@ -236,6 +266,13 @@ void nv_index(MainWindow& main, const QString& desc_file) {
 }
 
 void url_callback(MainWindow& main, const QUrl& url) {
+    // A page that should ship with the tool but is not on disk: the browser
+    // would only show an error page.
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+        main.append_line(QStringLiteral("Could not find the page %1.")
+                             .arg(QDir::toNativeSeparators(url.toLocalFile())));
+        return;
+    }
     if (!main.services().open_url(url)) {
         main.append_line(
             QStringLiteral("Could not open %1 in the web browser.").arg(url.toDisplayString()));

@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "ui/look.h"
 #include "ui/selection_list.h"
 
 ListViewport::ListViewport(SelectionList* list, QSize size, QWidget* parent)
@@ -11,6 +12,7 @@ ListViewport::ListViewport(SelectionList* list, QSize size, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dress_scroll_bar(verticalScrollBar());
     setWidget(list);
     setFixedSize(size.width() + verticalScrollBar()->sizeHint().width(), size.height());
 

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QScrollBar>
 
 namespace {
 
@@ -64,4 +65,20 @@ int chars_wide(const QWidget* w, int chars) {
 
 int lines_tall(const QWidget* w, int lines) {
     return QFontMetrics(w->font()).lineSpacing() * lines;
+}
+
+void dress_scroll_bar(QScrollBar* bar) {
+    const int extent = bar->sizeHint().width();
+    bar->setStyleSheet(
+        QStringLiteral(
+            "QScrollBar:vertical { background: #ececec; width: %1px; margin: %1px 0 %1px 0; }"
+            "QScrollBar::handle:vertical { background: #9a9a9a; min-height: 20px;"
+            " margin: 1px 2px; border-radius: 3px; }"
+            "QScrollBar::handle:vertical:hover { background: #7a7a7a; }"
+            "QScrollBar::handle:vertical:disabled { background: #c8c8c8; }"
+            "QScrollBar::add-line:vertical { subcontrol-origin: margin;"
+            " subcontrol-position: bottom; height: %1px; }"
+            "QScrollBar::sub-line:vertical { subcontrol-origin: margin;"
+            " subcontrol-position: top; height: %1px; }")
+            .arg(extent));
 }

@@ -7,6 +7,7 @@
 
 class QFrame;
 class QGridLayout;
+class QScrollBar;
 class QWidget;
 
 // Fonts of the window, by role.
@@ -24,3 +25,9 @@ QGridLayout* dress_panel(QFrame* panel, const QString& name, const QString& acce
 // A widget's size in characters and lines of its font.
 int chars_wide(const QWidget* w, int chars);
 int lines_tall(const QWidget* w, int lines);
+
+// Dresses a vertical scroll bar of the window's views: a grey handle on a
+// light track, so that where the handle stands reads at a glance on the white
+// panels (the platform's light handle on its darker track reads the other way
+// round). The bar keeps its width and its arrow buttons.
+void dress_scroll_bar(QScrollBar* bar);

@@ -152,6 +152,7 @@ void write_options(MainWindow& window, Workspace& workspace) {
             &window, QStringLiteral("Text Document"), QStringLiteral("txt"));
         if (!path.isEmpty() && QFileInfo(path).isFile()) {
             workspace.content_file = path;
+            writing.set_marker_file(path);
             writing.set_marker_enabled(true);
             writing.set_marker_shown(true);
         }

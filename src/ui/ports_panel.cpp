@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollBar>
 
 #include "ui/list_viewport.h"
 #include "ui/look.h"
@@ -34,6 +35,7 @@ SelectionList* PortsPanel::add_port_list(Platform platform, int row, const QStri
 
     auto* view = new ListViewport(list, QSize(130, 64), this);
     view->setAccessibleName(name + QStringLiteral(" viewport"));
+    view->verticalScrollBar()->setAccessibleName(name + QStringLiteral(" scroll bar"));
     layout->addWidget(view, row + 1, 0, 3, 2, Qt::AlignLeft);
     views_.append(view);
     return list;

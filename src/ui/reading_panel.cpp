@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollBar>
 
 #include "ui/list_viewport.h"
 #include "ui/look.h"
@@ -28,6 +29,7 @@ ReadingPanel::ReadingPanel(Platform platform, QWidget* parent) : QFrame(parent) 
     region_list_->setFixedWidth(chars_wide(region_list_, 43));
     auto* view = new ListViewport(region_list_, QSize(250 + 5, 315), this);
     view->setAccessibleName(QStringLiteral("Reading Settings viewport"));
+    view->verticalScrollBar()->setAccessibleName(QStringLiteral("Reading Settings scroll bar"));
     view->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(view, 1, 0, 8, 6, Qt::AlignLeft | Qt::AlignTop);
 }

@@ -1,8 +1,10 @@
 #include "ui/settings_actions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <functional>
 
 #include "files/file_checks.h"
 #include "files/safe_write.h"
@@ -73,17 +75,53 @@ QString copy_region_file(const QString& id_file, const QString& companion) {
     return QString();
 }
 
+// The names from a settings file that the window cannot use: the first few
+// get a line each, the rest one line that counts them.
+class UnusedNames {
+public:
+    explicit UnusedNames(MainWindow& window) : window_(window) {}
+
+    // The line that counts the names not named, when there are any.
+    void finish() {
+        if (more_ > 0) {
+            window_.append_line(QStringLiteral("\u2026 and %1 more").arg(more_));
+        }
+        more_ = 0;
+    }
+
+    void add(const QString& line) {
+        if (named_ < kNamedAtMost) {
+            window_.append_line(line);
+            ++named_;
+        } else {
+            ++more_;
+        }
+    }
+
+private:
+    static constexpr int kNamedAtMost = 3;
+    MainWindow& window_;
+    int named_ = 0;
+    int more_ = 0;
+};
+
 // Makes the first item equal to each name the active item and selects it;
-// a name not in the list is named in one line.
-void select_saved(MainWindow& window, ItemList& list, const QStringList& names,
-                  const QString& list_name) {
+// a name not in the list gets the line `hint` gives for it.
+void select_saved(ItemList& list, const QStringList& names, UnusedNames& unused,
+                  const std::function<QString(const QString&)>& hint) {
+    if (names.isEmpty()) {
+        return;
+    }
+    list.set_enabled(true);
+    QHash<QString, int> rows;
+    const QStringList items = list.item_texts();
+    for (int row = static_cast<int>(items.size()) - 1; row >= 0; --row) {
+        rows.insert(items.at(row), row);
+    }
     for (const QString& name : names) {
-        list.set_enabled(true);
-        const int row = static_cast<int>(list.item_texts().indexOf(name));
+        const int row = rows.value(name, -1);
         if (row < 0) {
-            window.append_line(QStringLiteral("%1 from the settings is not in the %2 list; scan "
-                                              "for devices and choose again.")
-                                   .arg(name, list_name));
+            unused.add(hint(name));
             continue;
         }
         list.activate(row);
@@ -125,6 +163,7 @@ void apply_switch(MainWindow& window, Workspace& workspace, const LoadedSettings
             return;
         }
         workspace.content_file = s.content_file;
+        writing.set_marker_file(s.content_file);
         writing.set_switch_enabled(true);
         writing.set_write_from_file(true);
         writing.set_value_entries_enabled(false);
@@ -135,6 +174,7 @@ void apply_switch(MainWindow& window, Workspace& workspace, const LoadedSettings
 
 void apply(MainWindow& window, Workspace& workspace, const LoadedSettings& s,
            const QString& settings_path) {
+    UnusedNames unused(window);
     if (s.mode) {
         window.applications().set_mode(static_cast<Mode>(*s.mode));
     } else if (s.has_mode_line) {
@@ -143,17 +183,35 @@ void apply(MainWindow& window, Workspace& workspace, const LoadedSettings& s,
                            "application was chosen.")
                 .arg(file_name_of(settings_path)));
     }
+    const auto port_hint = [](const QString& list_name) {
+        return [list_name](const QString& name) {
+            return QStringLiteral(
+                       "%1 from the settings is not in the %2 list; scan for devices and choose "
+                       "again.")
+                .arg(name, list_name);
+        };
+    };
     if (s.read_ports) {
-        select_saved(window, window.ports().read_ports(), *s.read_ports,
-                     QStringLiteral("read port"));
+        select_saved(window.ports().read_ports(), *s.read_ports, unused,
+                     port_hint(QStringLiteral("read port")));
     }
     if (s.write_ports) {
-        select_saved(window, window.ports().write_ports(), *s.write_ports,
-                     QStringLiteral("write port"));
+        select_saved(window.ports().write_ports(), *s.write_ports, unused,
+                     port_hint(QStringLiteral("write port")));
     }
+    // The regions come from the region file beside the settings, which no
+    // scan changes.
     if (s.regions) {
-        select_saved(window, window.reading().region_list(), *s.regions, QStringLiteral("region"));
+        const QString region_file = file_name_of(workspace.id_file);
+        select_saved(window.reading().region_list(), *s.regions, unused,
+                     [&region_file](const QString& name) {
+                         return QStringLiteral(
+                                    "%1 from the settings is not a region of %2; choose the "
+                                    "regions again or add it to that file.")
+                             .arg(name, region_file);
+                     });
     }
+    unused.finish();
     if (s.values) {
         window.writing().set_value_entries_enabled(true);
         fill_values(window.writing(), *s.values);
@@ -180,16 +238,25 @@ void save_config(MainWindow& window, const Workspace& workspace) {
         return;
     }
     const QString companion = companion_name(path);
+    const QString saved = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     // Saved again under the name it was loaded from: the region file in use
     // is the companion already and stays as it is.
     if (same_file(companion, workspace.id_file)) {
+        window.append_line(
+            QStringLiteral("Saved the settings in %1; the region file beside it, %2, is the one "
+                           "in use.")
+                .arg(saved, file_name_of(companion)));
         return;
     }
     const QString problem = copy_region_file(workspace.id_file, companion);
     if (!problem.isEmpty()) {
         window.append_line(QStringLiteral("Could not make the region file %1 beside %2: %3")
                                .arg(file_name_of(companion), file_name_of(path), problem));
+        return;
     }
+    window.append_line(QStringLiteral("Saved the settings in %1 and the region file beside it "
+                                      "in %2.")
+                           .arg(saved, file_name_of(companion)));
 }
 
 void load_config(MainWindow& window, Workspace& workspace) {
@@ -208,6 +275,12 @@ void load_config(MainWindow& window, Workspace& workspace) {
     if (missing) {
         return;
     }
+    // The companion becomes the region file in use: it must be one.
+    if (!QFileInfo(companion).isFile()) {
+        window.append_line(
+            QStringLiteral("Could not read %1: not a regular file").arg(file_name_of(companion)));
+        return;
+    }
     QFile settings(path);
     if (!QFileInfo(path).isFile() || !settings.open(QIODevice::ReadOnly)) {
         const QString reason = QFileInfo(path).isFile() ? settings.errorString()
@@ -215,8 +288,15 @@ void load_config(MainWindow& window, Workspace& workspace) {
         window.append_line(QStringLiteral("Could not read %1: %2").arg(file_name_of(path), reason));
         return;
     }
-    const LoadedSettings loaded = parse_settings(settings.readAll());
+    const QByteArray bytes = settings.readAll();
     settings.close();
+    const QString not_text = settings_text_problem(bytes);
+    if (!not_text.isEmpty()) {
+        window.append_line(
+            QStringLiteral("Could not read %1: %2").arg(file_name_of(path), not_text));
+        return;
+    }
+    const LoadedSettings loaded = parse_settings(bytes);
 
     workspace.id_file = companion;
     erase(window, workspace);

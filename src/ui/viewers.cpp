@@ -1,5 +1,6 @@
 #include "ui/viewers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,7 +27,9 @@ QString unreadable_reason(const QString& path) {
     return QString();
 }
 
-// Opens the file in its default application, or says in one line why not.
+// Opens the file in its default application, or says in one line why not;
+// an application that does not open names the whole path, so that the user
+// can open the file by hand.
 void open_in_default_app(MainWindow& window, const QString& path) {
     const QString reason = unreadable_reason(path);
     if (!reason.isEmpty()) {
@@ -35,7 +38,7 @@ void open_in_default_app(MainWindow& window, const QString& path) {
     }
     if (!window.services().open_with_default_app(path)) {
         window.append_line(QStringLiteral("Could not open %1 in its default application.")
-                               .arg(file_name_of(path)));
+                               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     }
 }
 

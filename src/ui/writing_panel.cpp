@@ -1,6 +1,8 @@
 #include "ui/writing_panel.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +55,7 @@ WritingPanel::WritingPanel(Platform platform, const QStringList& value_names, QW
 
     marker_ = new QLabel(QStringLiteral("Uploaded"), this);
     marker_->setAccessibleName(QStringLiteral("Uploaded"));
+    marker_->setTextFormat(Qt::PlainText);
     marker_->setStyleSheet(QStringLiteral("QLabel { color: green; margin: 5px; }"));
     if (platform == Platform::MacOS) {
         marker_->setFont(small_font());
@@ -60,6 +63,10 @@ WritingPanel::WritingPanel(Platform platform, const QStringList& value_names, QW
     QSizePolicy keep = marker_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     marker_->setSizePolicy(keep);
+    // The marker takes the rest of the switch's row, whatever file it names.
+    const QMargins margins = layout->contentsMargins();
+    marker_->setFixedWidth(width() - margins.left() - margins.right() -
+                           switch_->sizeHint().width());
     layout->addWidget(marker_, 1, 1, Qt::AlignLeft);
 
     entries_ = new QWidget;
@@ -81,6 +88,8 @@ WritingPanel::WritingPanel(Platform platform, const QStringList& value_names, QW
     view->setFrameShape(QFrame::NoFrame);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dress_scroll_bar(view->verticalScrollBar());
+    view->verticalScrollBar()->setAccessibleName(QStringLiteral("Writing Settings scroll bar"));
     view->setFixedSize(kValueViewWidth + view->verticalScrollBar()->sizeHint().width(),
                        kValueViewHeight);
     layout->addWidget(view, 2, 0, 12, 3, Qt::AlignLeft | Qt::AlignTop);
@@ -151,6 +160,25 @@ void WritingPanel::set_marker_shown(bool shown) {
 
 void WritingPanel::set_marker_enabled(bool enabled) {
     marker_->setEnabled(enabled);
+}
+
+void WritingPanel::set_marker_file(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const QString full = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QString lead = QStringLiteral("Uploaded: ");
+    const QMargins m = marker_->contentsMargins();
+    // The label's own margin (5 pixels a side) and its frame leave this much
+    // for the text.
+    const int room = marker_->width() - m.left() - m.right() - 2 * marker_->margin() - 10;
+    const QFontMetrics metrics(marker_->font());
+    marker_->setText(
+        lead + metrics.elidedText(name, Qt::ElideMiddle, room - metrics.horizontalAdvance(lead)));
+    marker_->setToolTip(full);
+    marker_->setAccessibleDescription(full);
+}
+
+QString WritingPanel::marker_file() const {
+    return marker_->toolTip();
 }
 
 std::vector<ValueEntry> WritingPanel::value_entries() const {

@@ -37,6 +37,10 @@ public:
     bool marker_shown() const;
     void set_marker_shown(bool shown);
     void set_marker_enabled(bool enabled);
+    // The file the marker names: "Uploaded: " and its name (cut in the middle
+    // when it is too long), its whole path as the tooltip.
+    void set_marker_file(const QString& path);
+    QString marker_file() const;
 
     // The value entries in panel order.
     std::vector<ValueEntry> value_entries() const;

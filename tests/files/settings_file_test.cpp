@@ -8,7 +8,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "files/file_checks.h"
+#include "files/multi_page_keywords.h"
 #include "files/settings_file.h"
+#include "memory_log.h"
 #include "qt_print.h"
 
 namespace {
@@ -150,7 +153,7 @@ TEST(SettingsFile, OnlyAnExistingTxtFileNamedInFullMayBeTheContentFile) {
 
     const std::pair<QString, QString> cases[] = {
         {good, ""},
-        {upper, ""},
+        {upper, "not a .txt file"},
         {dir.filePath("alias.txt"), ""},
         {dir.filePath("missing.txt"), "no such file"},
         {profile, "not a .txt file"},
@@ -161,5 +164,50 @@ TEST(SettingsFile, OnlyAnExistingTxtFileNamedInFullMayBeTheContentFile) {
     };
     for (const auto& [path, problem] : cases) {
         EXPECT_EQ(content_file_problem(path), problem) << path.toStdString();
+    }
+}
+
+TEST(SettingsFile, TheContentFileExtensionIsTheOneStartProcessChecks) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString names[] = {"content.txt", "UP.TXT",  "mixed.Txt", "content.txt.bak",
+                             "content.cfg", "a.b.txt", "txt"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("NV Region : Item ID : Sub ID : Length : Data\nA : 0x0021 : 0x01 : 0a\n");
+        f.close();
+        MemoryLog log;
+        MultiPageKeywords keywords;
+        write_file_format_check(log, dir.filePath(name), keywords);
+        const bool start_process_takes_it =
+            !log.lines.contains("The file chosen did not have the correct extension.");
+        EXPECT_EQ(content_file_problem(dir.filePath(name)).isEmpty(), start_process_takes_it);
+        EXPECT_EQ(has_content_extension(dir.filePath(name)), start_process_takes_it);
+    }
+    EXPECT_TRUE(has_content_extension("content.txt"));
+    EXPECT_FALSE(has_content_extension("/data/UP.TXT"));
+}
+
+TEST(SettingsFile, BytesThatAreNotTextAreNamedAsSuch) {
+    const std::pair<QByteArray, QString> cases[] = {
+        {"1\nCOM3\n", ""},
+        {"", ""},
+        {"\xEF\xBB\xBF"
+         "3\n",
+         ""},                                           // UTF-8 after a byte-order mark
+        {"1\n\xC3\xA9t\xC3\xA9\n", ""},                 // UTF-8 letters
+        {QByteArray("1\n\0\n", 4), "not a text file"},  // NUL
+#ifndef Q_OS_WIN                                        // the platform's own encoding is UTF-8 here
+        {"1\n\xC3\x28\n", "not a text file"},           // a broken sequence
+        {"1\n\xFF\xFE\n", "not a text file"},
+#endif
+        {"\xEF\xBB\xBF"
+         "\xFF",
+         "not a text file"},
+    };
+    for (const auto& [bytes, problem] : cases) {
+        EXPECT_EQ(settings_text_problem(bytes), problem) << bytes.toHex().toStdString();
     }
 }

@@ -4,16 +4,58 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <sstream>
 
 #include "ui/help_windows.h"
 #include "ui/menu_bar.h"
 #include "ui/web_addresses.h"
 #include "window_fixture.h"
 
+// Readable failure output for places and sizes.
+void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
+void PrintTo(const QSize& s, std::ostream* os) {
+    *os << s.width() << "x" << s.height();
+}
+
 namespace {
+
+std::string shown(const QRect& r) {
+    std::ostringstream os;
+    PrintTo(r, &os);
+    return os.str();
+}
 
 class HelpTest : public WindowTest {
 protected:
+    // The local pages are looked for in docs/ of the working folder.
+    void SetUp() override {
+        WindowTest::SetUp();
+        QDir(dir.path()).mkpath("docs");
+        write_file("docs/user_guide.html", "<html></html>");
+        write_file("docs/frames.html", "<html></html>");
+        working_folder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+
+    void TearDown() override {
+        QDir::setCurrent(working_folder);
+        WindowTest::TearDown();
+    }
+
+    // The size a help window that asks for `wanted` gets on this screen: it
+    // and its frame fit in the available area.
+    static QSize fitted(QWidget* window, QSize wanted) {
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        const QSize frame_size = frame.size() - inner.size();
+        const QSize room =
+            QGuiApplication::primaryScreen()->availableGeometry().size() - frame_size;
+        return wanted.boundedTo(room);
+    }
+
     void choose(const QString& menu_title, const QString& label) {
         QAction* entry = menu_entry(menu(menu_title), label);
         ASSERT_NE(entry, nullptr) << label.toStdString();
@@ -55,7 +97,12 @@ protected:
         ADD_FAILURE() << "no line " << text.toStdString();
         return nullptr;
     }
+
+    QString working_folder;
 };
+
+// Set in a run of these tests on a screen of 1280 x 800 pixels.
+constexpr const char* kOnA1280x800Screen = "TESSAREL_TEST_SCREEN_1280x800";
 
 }  // namespace
 
@@ -155,7 +202,7 @@ TEST_F(HelpTest, NvmIndexShowsTheKeptLinesAsATableWithABoldHeader) {
     choose("Help", "NVM Regions");
     QWidget* index = only_window("NVM Index");
     ASSERT_NE(index, nullptr);
-    EXPECT_EQ(index->size(), QSize(1000, 550));
+    EXPECT_EQ(index->size(), fitted(index, QSize(1000, 550)));
     auto* grid = index->findChild<QGridLayout*>();
     ASSERT_NE(grid, nullptr);
     const QStringList rows[] = {{"Region", "Item", "What it holds"},
@@ -193,7 +240,7 @@ TEST_F(HelpTest, NvmIndexReadsTheFileAnewAndNamesOneThatIsGone) {
     choose("Help", "NVM Regions");
     ASSERT_EQ(windows_titled("NVM Index").size(), 2);
     for (QWidget* index : windows_titled("NVM Index")) {
-        EXPECT_EQ(index->size(), QSize(1000, 550));
+        EXPECT_EQ(index->size(), fitted(index, QSize(1000, 550)));
     }
 
     QFile::remove(path("NV_Descriptions.txt"));
@@ -224,6 +271,18 @@ TEST_F(HelpTest, ExportOutputLogWritesEveryLineWithItsLineEnd) {
     EXPECT_TRUE(win().log_lines().last().startsWith("Could not save log.txt: "));
 }
 
+TEST_F(HelpTest, ExportOutputLogKeepsALineTheLogShowsCut) {
+    start();
+    const QString huge = QString("0123456789").repeated(600);
+    win().append_line(huge);
+    dialog_answer = path("log.txt");
+    choose("View", "Export Output Log");
+    EXPECT_EQ(read_file("log.txt"),
+              "Welcome to Tessarel!\nPlease select an Application then Port/s\n"
+              "Press [Start Process] to begin once all selections have been made.\n" +
+                  huge.toLatin1() + "\n");
+}
+
 TEST_F(HelpTest, ReadFileAndConfigureContentOpenTheFilesInUseOrNameWhatIsMissing) {
     start();
     win().menus().set_enabled(MenuBar::Entry::ReadFile, true);
@@ -236,6 +295,128 @@ TEST_F(HelpTest, ReadFileAndConfigureContentOpenTheFilesInUseOrNameWhatIsMissing
     choose("View", "Read File");
     EXPECT_TRUE(opened_files.isEmpty());
     EXPECT_EQ(win().log_lines().last(), "Could not read read_content.txt: no such file");
+}
+
+TEST_F(HelpTest, EveryHelpWindowLiesInsideTheScreenAndEscapeClosesIt) {
+    const bool big_screen = qEnvironmentVariableIsSet(kOnA1280x800Screen);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (big_screen) {
+        ASSERT_EQ(area, QRect(0, 0, 1280, 800)) << "the screen asked for";
+    }
+    struct Case {
+        const char* entry;
+        const char* title;
+        QSize wanted;
+    };
+    const Case cases[] = {{"About", "About", {300, 200}},
+                          {"Resources", "Resources", {300, 170}},
+                          {"Software", "Software", {500, 150}},
+                          {"NVM Regions", "NVM Index", {1000, 550}}};
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        choose("Help", c.entry);
+        QWidget* w = only_window(c.title);
+        ASSERT_NE(w, nullptr);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << shown(w->frameGeometry()) << " outside " << shown(area);
+        EXPECT_EQ(w->size(), fitted(w, c.wanted));
+        if (big_screen) {
+            EXPECT_EQ(w->size(), c.wanted) << "room enough for the whole window";
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                        Qt::Key_Escape);
+        EXPECT_TRUE(windows_titled(c.title).isEmpty()) << "Escape closes it";
+    }
+    EXPECT_TRUE(win().isVisible());
+}
+
+TEST(HelpWindowPlace, TheWindowAndItsFrameLieInsideTheAvailableArea) {
+    // A 1280 x 800 screen with a panel of 30 pixels along its top, frames of
+    // 4 pixels with a 24-pixel title bar.
+    const QRect area(0, 30, 1280, 770);
+    const QMargins frame(4, 24, 4, 4);
+    struct Case {
+        QSize wanted;
+        int left;
+        int up;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // Left of and above the middle when that leaves it inside...
+        {{300, 200}, 50, 100, {QPoint(590, 315), QSize(300, 200)}},
+        // ...moved left as far as it takes for the right edge...
+        {{1000, 550}, 320, 200, {QPoint(1276 - 1000, 215), QSize(1000, 550)}},
+        // ...and down below the panel and the title bar.
+        {{500, 150}, 100, 600, {QPoint(540, 54), QSize(500, 150)}},
+        // Larger than the screen: as large as the room.
+        {{2000, 1000}, 320, 200, {QPoint(4, 54), QSize(1272, 742)}},
+    };
+    for (const Case& c : cases) {
+        const QRect place =
+            help_window_place(area, frame, c.wanted.width(), c.wanted.height(), c.left, c.up);
+        EXPECT_EQ(place, c.expected) << c.wanted.width();
+        EXPECT_TRUE(area.contains(place.marginsAdded(frame))) << c.wanted.width();
+    }
+}
+
+// The help windows once more, on a screen of the size many laptops have.
+TEST(HelpWindowsOnAScreen, OfTheSizeOfASmallLaptop) {
+    if (qEnvironmentVariableIsSet(kOnA1280x800Screen)) {
+        GTEST_SKIP() << "this is that run";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile config(dir.filePath("screen.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1280,
+                     "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    env.insert(kOnA1280x800Screen, "1");
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HelpTest.*"});
+    ASSERT_TRUE(run.waitForFinished(120'000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
+}
+
+TEST_F(HelpTest, AHelpPageThatIsNotOnDiskIsNamedWithThePathLookedFor) {
+    start();
+    QFile::remove(path("docs/user_guide.html"));
+    choose("Help", "How to Use");
+    EXPECT_TRUE(opened_urls.isEmpty()) << "the browser would show an error page";
+    ASSERT_EQ(win().line_count(), kWelcome.size() + 1);
+    EXPECT_EQ(
+        win().log_lines().last(),
+        "Could not find the page " + QDir::toNativeSeparators(path("docs/user_guide.html")) + ".");
+
+    // The pages that are there, and web addresses, still open.
+    choose("Help", "Resources");
+    QWidget* res = only_window("Resources");
+    ASSERT_NE(res, nullptr);
+    click(line(res, "Tessarel Serial Frame Reference"));
+    click(line(res, "Zigbee Solutions"));
+    EXPECT_EQ(opened_urls,
+              (QList<QUrl>{web_addresses().frame_reference, web_addresses().zigbee_page}));
+    EXPECT_EQ(win().line_count(), kWelcome.size() + 1);
+}
+
+TEST_F(HelpTest, AFileItsApplicationDoesNotOpenIsNamedByItsWholePath) {
+    adjust_services = [](Services& s) {
+        s.open_with_default_app = [](const QString&) { return false; };
+    };
+    start();
+    choose("Tools", "Configure Content");
+    EXPECT_EQ(win().log_lines().last(),
+              "Could not open " + QDir::toNativeSeparators(path("config_nv_regions.txt")) +
+                  " in its default application.");
 }
 
 TEST(LocalDocs, TheFirstFolderThatHoldsThePageWins) {

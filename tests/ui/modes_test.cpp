@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -233,6 +234,9 @@ TEST_F(WindowTest, WriteFromAFileChoosesAContentFileOrLeavesEverythingOnCancel) 
     EXPECT_TRUE(marker->isVisible());
     EXPECT_TRUE(marker->isEnabled());
     EXPECT_EQ(workspace().content_file, path("chosen.txt"));
+    // The marker names the file, and its whole path on hovering.
+    EXPECT_EQ(marker->text(), "Uploaded: chosen.txt");
+    EXPECT_EQ(marker->toolTip(), QDir::toNativeSeparators(path("chosen.txt")));
 
     // Choosing the mode again keeps the switch and the file but shows the entries.
     choose_mode("Write to new ZC");
@@ -278,6 +282,25 @@ TEST_F(WindowTest, TheHiddenMarkerKeepsItsPlace) {
     click(sw);
     settle();
     EXPECT_EQ(marker->geometry(), place);
+
+    // A name too long for the row is cut in the middle, and the marker keeps
+    // its place and stays inside the panel.
+    const QString long_name = QString("a_content_file_with_a_very_long_name_").repeated(3) + ".txt";
+    write_file(long_name, "A : 0x0021 : 0x01 : 0a\n");
+    click(sw);
+    dialog_answer = path(long_name);
+    click(sw);
+    settle();
+    ASSERT_TRUE(marker->isVisible());
+    EXPECT_EQ(marker->geometry(), place);
+    EXPECT_TRUE(marker->text().startsWith("Uploaded: a_con")) << marker->text().toStdString();
+    EXPECT_TRUE(marker->text().endsWith(".txt"));
+    EXPECT_TRUE(marker->text().contains(QChar(0x2026)));
+    EXPECT_LE(marker->fontMetrics().horizontalAdvance(marker->text()),
+              marker->contentsRect().width());
+    EXPECT_LE(marker->mapTo(win().centralWidget(), QPoint(marker->width(), 0)).x(),
+              named<QFrame>("Writing Settings panel")->geometry().right());
+    EXPECT_EQ(marker->toolTip(), QDir::toNativeSeparators(path(long_name)));
 }
 
 TEST_F(WindowTest, ModeChangeListsOnlyRowsWithASecondField) {

@@ -2,7 +2,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -10,6 +9,7 @@
 
 #include "ui/applications_panel.h"
 #include "ui/menu_bar.h"
+#include "ui/output_panel.h"
 #include "ui/writing_panel.h"
 #include "window_fixture.h"
 
@@ -129,9 +129,11 @@ TEST_F(WindowTest, MenusStandWithTheirEntriesAndStates) {
     QMenu* tools = menu("Tools");
     QMenu* help = menu("Help");
     EXPECT_EQ(labels(file), (QStringList{"Clear/Refresh", "Start", "---", "Exit"}));
-    EXPECT_EQ(labels(view), (QStringList{"Read File", "Export Output Log"}));
-    EXPECT_EQ(labels(tools), (QStringList{"Scan for Devices", "Form Network", "Reset",
-                                          "Configure Content", "Save Settings", "Load Settings"}));
+    EXPECT_EQ(labels(view), (QStringList{"Read File", "Export Output Log", "Backups"}));
+    EXPECT_EQ(labels(tools),
+              (QStringList{"Scan for Devices", "Form Network", "Reset", "Configure Content",
+                           "Save Settings", "Load Settings", "---", "Compare with Device",
+                           "Verify After Writing", "Frame Counter Margin…"}));
     EXPECT_EQ(labels(help),
               (QStringList{"About", "Resources", "Software", "How to Use", "NVM Regions"}));
     QStringList all_disabled = disabled(file) + disabled(view) + disabled(tools) + disabled(help);
@@ -155,6 +157,10 @@ TEST_F(WindowTest, MenusStandWithTheirEntriesAndStates) {
         {E::ConfigureContent, menu_entry(tools, "Configure Content")},
         {E::SaveSettings, menu_entry(tools, "Save Settings")},
         {E::LoadSettings, menu_entry(tools, "Load Settings")},
+        {E::CompareWithDevice, menu_entry(tools, "Compare with Device")},
+        {E::VerifyAfterWriting, menu_entry(tools, "Verify After Writing")},
+        {E::FrameCounterMargin, menu_entry(tools, "Frame Counter Margin…")},
+        {E::Backups, menu_entry(view, "Backups")},
         {E::About, menu_entry(help, "About")},
         {E::Resources, menu_entry(help, "Resources")},
         {E::Software, menu_entry(help, "Software")},
@@ -190,15 +196,21 @@ TEST_F(WindowTest, MissingDescriptionFileIsReportedInsteadOfEverythingElse) {
 
 TEST_F(WindowTest, OutputLogNeverKeepsASelectionAndScrollsToItsEnd) {
     start();
-    auto* log = named<QListWidget>("Output Log");
+    auto* log = named<LogView>("Output Log");
     for (int i = 0; i < 20; ++i) {
         win().append_line(QStringLiteral("line %1").arg(i));
     }
+    // The log's scroll bar takes the lines in at the next turn of the event
+    // loop and shows at the one after.
+    settle();
+    settle();
+    const QImage before = log->viewport()->grab().toImage();
     QTest::mouseClick(log->viewport(), Qt::LeftButton, {},
-                      log->visualItemRect(log->item(log->count() - 1)).center());
-    EXPECT_TRUE(log->selectedItems().isEmpty());
-    const QRect last = log->visualItemRect(log->item(log->count() - 1));
-    EXPECT_TRUE(log->viewport()->rect().contains(last)) << "last line not in view";
+                      QPoint(20, log->viewport()->height() - 5));
+    settle();
+    EXPECT_EQ(log->viewport()->grab().toImage(), before) << "a click marks nothing";
+    EXPECT_FALSE(log->hasFocus());
+    EXPECT_EQ(log->last_line_in_view(), log->count() - 1) << "last line not in view";
 
     win().bar_update(250);
     EXPECT_EQ(named<QProgressBar>("Progress")->value(), named<QProgressBar>("Progress")->maximum());

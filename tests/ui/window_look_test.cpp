@@ -1,4 +1,7 @@
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +12,7 @@
 
 #include "ui/applications_panel.h"
 #include "ui/mode_setup.h"
+#include "ui/output_panel.h"
 #include "window_fixture.h"
 
 namespace {
@@ -32,6 +36,14 @@ bool turn_wheel(QWidget* widget, int notches) {
     return used;
 }
 
+// Lets the output log catch up with the lines appended: its scroll bar takes
+// them in at the next turn of the event loop and shows at the one after.
+void let_log_catch_up() {
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
 // A region configuration file with `count` OSAL items.
 QByteArray many_regions(int count) {
     QByteArray regions = "NV Region : Item ID : Sys ID : Sub ID : Entries\n";
@@ -48,6 +60,28 @@ QByteArray many_regions(int count) {
 QRect item_in_view(SelectionList* list, QScrollArea* view, int row) {
     const QRect in_list = list->visualItemRect(list->item(row));
     return QRect(list->viewport()->mapTo(view->viewport(), in_list.topLeft()), in_list.size());
+}
+
+// The part of the bar's track that its handle covers, as drawn: the run of
+// pixels down the bar's middle clearly darker than the lightest of the track.
+// Rows are counted from the top of the track, below the up-arrow button.
+std::pair<int, int> handle_as_drawn(QScrollBar* bar) {
+    const QImage image = bar->grab().toImage();
+    const int button = bar->width();  // the arrow buttons are square
+    const int x = image.width() / 2;
+    int lightest = 0;
+    for (int y = button; y < image.height() - button; ++y) {
+        lightest = std::max(lightest, image.pixelColor(x, y).lightness());
+    }
+    int first = -1;
+    int last = -1;
+    for (int y = button; y < image.height() - button; ++y) {
+        if (image.pixelColor(x, y).lightness() < lightest - 40) {
+            last = y - button;
+            first = first < 0 ? last : first;
+        }
+    }
+    return {first, last};
 }
 
 }  // namespace
@@ -83,34 +117,140 @@ TEST_F(WindowTest, NoPanelCoversAnotherAndTheWindowCannotBeMaximised) {
     }
 }
 
-TEST_F(WindowTest, ALogLineTooWideForTheLogCanBeScrolledTo) {
+TEST_F(WindowTest, ALongLogLineShowsWholeWrappedInsideThePanel) {
     start();
-    auto* log = named<QListWidget>("Output Log");
+    auto* log = named<LogView>("Output Log");
     auto* panel = named<QFrame>("Output panel");
     // The log lies wholly inside its panel.
-    EXPECT_TRUE(panel->rect().contains(QRect(log->mapTo(panel, QPoint(0, 0)), log->size())));
-    EXPECT_EQ(log->horizontalScrollBar()->maximum(), 0);
+    const QRect place(log->mapTo(panel, QPoint(0, 0)), log->size());
+    EXPECT_TRUE(panel->rect().contains(place));
 
-    const QString wide = QString(
-                             "No devices detected. Please connect devices and go to Tools -> "
-                             "Scan for Devices. ")
-                             .repeated(2);
-    for (int i = 0; i < 8; ++i) {
-        win().append_line(i == 7 ? wide : QStringLiteral("line %1").arg(i));
+    const QString hint =
+        "Could not open the region file; Check the lines above and run the check again before "
+        "you press [Start Process] once more, or go to Tools -> Configure Content.";
+    const QStringList lines = {
+        "short line",
+        hint,
+        QString(300, 'x'),  // one word wider than the log
+        "Saved the settings in /home/someone/" + QString(120, 'd') + "/settings.txt.",
+        QString("a  b   ").repeated(40),  // runs of blanks
+        QString::fromUtf8("Gr\u00fc\u00dfe \u0645\u0631\u062d\u0628\u0627 ").repeated(12),
+    };
+    for (const QString& line : lines) {
+        win().append_line(line);
     }
     settle();
-    QScrollBar* sideways = log->horizontalScrollBar();
-    EXPECT_TRUE(sideways->isVisible());
-    ASSERT_GT(sideways->maximum(), 0);
-    // Scrolled to the right, the end of the line shows.
-    sideways->setValue(sideways->maximum());
-    const QRect last = log->visualItemRect(log->item(log->count() - 1));
-    EXPECT_LE(log->fontMetrics().horizontalAdvance(wide), last.width());
-    EXPECT_LE(last.right(), log->viewport()->width() + 1);
-    // Six lines stay visible above the scroll bar, the last one among them.
-    EXPECT_GE(log->viewport()->height(), 6 * log->visualItemRect(log->item(0)).height());
-    EXPECT_GE(last.top(), 0);
-    EXPECT_LT(last.bottom(), log->viewport()->height());
+    const int width = log->viewport()->width();
+    for (int k = 0; k < lines.size(); ++k) {
+        SCOPED_TRACE(lines[k].left(30).toStdString());
+        const int i = kWelcome.size() + k;
+        EXPECT_EQ(win().line(i), lines[k]);
+        const QList<LogView::Row> rows = log->rows_of(i);
+        ASSERT_FALSE(rows.isEmpty());
+        QString joined;
+        for (int r = 0; r < rows.size(); ++r) {
+            joined += rows[r].text;
+            EXPECT_GE(rows[r].place.left(), 0);
+            EXPECT_LE(rows[r].place.right(), width) << "row " << r << " past the right edge";
+            if (r > 0) {
+                EXPECT_GT(rows[r].place.left(), rows[0].place.left()) << "continuation indented";
+                EXPECT_EQ(rows[r].place.top(), rows[r - 1].place.bottom());
+            }
+        }
+        EXPECT_EQ(joined, lines[k]) << "every character shown, once";
+        EXPECT_EQ(rows.size() > 1, k > 0) << "only the short line fits in one row";
+    }
+    // Drawn, the log leaves the strip right of its rows blank.
+    QImage image(log->viewport()->size(), QImage::Format_RGB32);
+    log->viewport()->render(&image);
+    const QColor blank = image.pixelColor(width - 1, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = width - 2; x < width; ++x) {
+            ASSERT_EQ(image.pixelColor(x, y), blank) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(WindowTest, TheLogScrollsWhenItHoldsMoreThanItShowsAndFollowsItsEndUnlessScrolledUp) {
+    start();
+    auto* log = named<LogView>("Output Log");
+    QScrollBar* bar = log->verticalScrollBar();
+    EXPECT_FALSE(bar->isVisible()) << "three lines fit";
+    EXPECT_EQ(log->first_line_in_view(), 0);
+
+    int n = kWelcome.size();
+    while (n <= log->rows_in_view()) {
+        win().append_line(QStringLiteral("line %1").arg(n++));
+    }
+    let_log_catch_up();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(log->last_line_in_view(), n - 1) << "the last line in view";
+    EXPECT_GT(log->first_line_in_view(), 0);
+
+    // Scrolled up by the user, the view stays where it is as lines come...
+    turn_wheel(log->viewport(), 1);
+    const int first = log->first_line_in_view();
+    ASSERT_LT(bar->value(), bar->maximum());
+    for (int i = 0; i < 20; ++i) {
+        win().append_line(QStringLiteral("line %1").arg(n++));
+    }
+    let_log_catch_up();
+    EXPECT_EQ(log->first_line_in_view(), first);
+    EXPECT_LT(log->last_line_in_view(), n - 1);
+
+    // ...and follows again once they are back at the bottom.
+    turn_wheel(log->viewport(), -40);
+    ASSERT_EQ(bar->value(), bar->maximum());
+    win().append_line("the last line");
+    let_log_catch_up();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(log->last_line_in_view(), n);
+
+    // A line that is too long to be read in the log is shown cut, kept whole.
+    const QString huge = QString("0123456789").repeated(1000);
+    win().append_line(huge);
+    EXPECT_EQ(win().line(n + 1), huge);
+    QString shown;
+    for (const LogView::Row& row : log->rows_of(n + 1)) {
+        shown += row.text;
+    }
+    EXPECT_EQ(shown, huge.left(LogView::kShownLength) + QChar(0x2026));
+    EXPECT_EQ(log->last_line_in_view(), n + 1);
+}
+
+TEST_F(WindowTest, AppendingToTheLogCostsTheSameHoweverMuchItHolds) {
+    start();
+    // 100,000 lines in ten rounds: the last round costs about what the
+    // first did. (A log that does more work the more it holds soon takes
+    // three times as long a round, or 20 seconds in all, and is stopped.)
+    QElapsedTimer clock;
+    QElapsedTimer total;
+    total.start();
+    qint64 first = 0;
+    int appended = 0;
+    for (int round = 0; round < 10; ++round) {
+        clock.start();
+        for (int i = 0; i < 10'000; ++i) {
+            win().append_line(QStringLiteral("Success: Data Read for region_%1").arg(appended++));
+            if (i % 1000 == 0) {
+                ASSERT_LT(total.elapsed(), 20'000) << appended << " lines took 20 s";
+            }
+        }
+        const qint64 took = clock.elapsed();
+        if (round == 0) {
+            first = took;
+        } else {
+            ASSERT_LE(took, 3 * first + 50)
+                << "round " << round << ": " << took << " ms, the first " << first << " ms";
+        }
+    }
+    settle();
+    EXPECT_EQ(win().line_count(), kWelcome.size() + 100'000);
+    EXPECT_EQ(win().line(kWelcome.size() + 99'999), "Success: Data Read for region_99999");
+    clock.start();
+    named<LogView>("Output Log")->viewport()->repaint();
+    EXPECT_LT(clock.elapsed(), 200) << "drawing lays out only the lines in view";
 }
 
 TEST_F(WindowTest, AnArrowKeyOnTheChoiceMovesOnlyTheFocus) {
@@ -276,4 +416,73 @@ TEST_F(WindowTest, AByteOrderMarkIsNoPartOfTheFirstRegionName) {
     choose_mode("Clone Content");
     EXPECT_EQ(named<SelectionList>("Reading Settings")->item_texts(), expected);
     EXPECT_EQ(named<SelectionList>("Reading Settings")->selected_indices(), (QList<int>{1}));
+}
+
+TEST_F(WindowTest, EveryScrollBarHandleShowsWhereItsViewIs) {
+    write_file("config_nv_regions.txt", many_regions(40));
+    for (int i = 0; i < 12; ++i) {
+        ports.append(QStringLiteral("sim-%1").arg(i));
+    }
+    start();
+    const QStringList views = {"Writing Settings viewport", "Reading Settings viewport",
+                               "Read Port viewport", "Write Port viewport"};
+    for (const QString& mode : {QString(), QString("Read from existing ZC"),
+                                QString("Write to new ZC"), QString("Clone Content")}) {
+        if (!mode.isEmpty()) {
+            choose_mode(mode);
+        }
+        for (const QString& name : views) {
+            SCOPED_TRACE((mode + " / " + name).toStdString());
+            QScrollBar* bar = named<QScrollArea>(name)->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0);
+            EXPECT_EQ(bar->value(), 0);
+            const auto [top, bottom] = handle_as_drawn(bar);
+            EXPECT_GE(top, 0) << "no handle to be seen";
+            EXPECT_LE(top, 2) << "at the top of the track";
+            EXPECT_GT(bottom - top, 10);
+            EXPECT_LT(bottom, bar->height() - 3 * bar->width()) << "not the whole track";
+        }
+    }
+    // The wheel moves the view and the handle with it.
+    auto* writing = named<QScrollArea>("Writing Settings viewport");
+    turn_wheel(writing->viewport(), -3);
+    QScrollBar* bar = writing->verticalScrollBar();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_GT(handle_as_drawn(bar).first, 2);
+    turn_wheel(writing->viewport(), -100);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(handle_as_drawn(bar).second, bar->height() - 2 * bar->width() - 2);
+}
+
+TEST_F(WindowTest, ScreenReadersHearTheModeChoicesAsRadioButtons) {
+    ports = {"sim-source", "sim-target"};
+    start();
+    const QStringList names = {"Read from existing ZC", "Write to new ZC", "Clone Content"};
+    const auto check = [&](const QString& chosen) {
+        for (const QString& name : names) {
+            SCOPED_TRACE((chosen + " / " + name).toStdString());
+            QAccessibleInterface* radio =
+                QAccessible::queryAccessibleInterface(named<QRadioButton>(name));
+            ASSERT_NE(radio, nullptr);
+            EXPECT_EQ(radio->role(), QAccessible::RadioButton);
+            EXPECT_EQ(radio->text(QAccessible::Name), name);
+            EXPECT_EQ(radio->state().checked, name == chosen);
+        }
+    };
+    check("");
+    choose_mode("Write to new ZC");
+    check("Write to new ZC");
+    // Clicking the chosen one keeps it chosen and runs its command again.
+    win().append_line("marker");
+    choose_mode("Write to new ZC");
+    check("Write to new ZC");
+    EXPECT_FALSE(win().log_lines().contains("marker"));
+    choose_mode("Clone Content");
+    check("Clone Content");
+    // Clear/Refresh chooses none, and they are radio buttons still.
+    QAction* refresh = menu_entry(menu("File"), "Clear/Refresh");
+    ASSERT_NE(refresh, nullptr);
+    refresh->trigger();
+    check("");
+    EXPECT_EQ(win().applications().mode(), Mode::None);
 }
