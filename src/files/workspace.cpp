@@ -51,9 +51,13 @@ QString choose_data_folder(const QString& working_folder, const QString& user_fo
             if (!QFileInfo(source).isFile()) {
                 continue;
             }
-            // QFile::copy never replaces a file that is there.
+            // QFile::copy never replaces a file that is there. The content
+            // file will hold network keys: it is its owner's alone.
             if (QFile::copy(source, target)) {
-                QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+                QFile::setPermissions(target,
+                                      name == QLatin1String("read_content.txt")
+                                          ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          : QFile::permissions(target) | QFileDevice::WriteOwner);
             }
             break;
         }

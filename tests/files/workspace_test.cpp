@@ -60,6 +60,10 @@ TEST_F(DataFolder, FirstStartFillsTheUserFolderFromTheDefaults) {
         EXPECT_EQ(file_bytes(user + "/" + name), "installed " + name.toUtf8());
         EXPECT_TRUE(QFileInfo(user + "/" + name).permissions() & QFileDevice::WriteOwner);
     }
+    // The content file will hold network keys.
+    EXPECT_EQ(
+        QFileInfo(user + "/read_content.txt").permissions() & QFileDevice::Permissions(0x7077),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(DataFolder, FilesAlreadyThereAreNeverReplaced) {
