@@ -355,7 +355,7 @@ bool write_file_format_check(OutputLog& log, const QString& path, MultiPageKeywo
     if (prelim_file_check(log, path)) {
         return true;
     }
-    if (!file_name_of(path).endsWith(QLatin1String(".txt"))) {
+    if (!has_content_extension(path)) {
         log.append_line_no_scroll(
             QStringLiteral("The file chosen did not have the correct extension."));
         return true;
@@ -376,4 +376,8 @@ bool write_file_format_check(OutputLog& log, const QString& path, MultiPageKeywo
 QString region_header(int width) {
     return QStringLiteral("NV Region:").leftJustified(width + 4, QLatin1Char(' ')) +
            QStringLiteral("Item ID:   Sys ID:  Sub ID:  Entries\n");
+}
+
+bool has_content_extension(const QString& path) {
+    return file_name_of(path).endsWith(QLatin1String(".txt"));
 }

@@ -37,3 +37,7 @@ bool write_file_format_check(OutputLog& log, const QString& path, MultiPageKeywo
 // The header line that the region file's repair writes for name width
 // `width`, ending in "\n".
 QString region_header(int width);
+
+// The rule for a content file's name, for the check above and for the
+// settings files alike: the last component ends in ".txt", in lower case.
+bool has_content_extension(const QString& path);

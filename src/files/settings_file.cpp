@@ -1,5 +1,7 @@
 #include "files/settings_file.h"
 
+#include "files/file_checks.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -31,10 +33,6 @@ bool is_strip_char(QChar c) {
 }
 
 }  // namespace
-
-bool has_content_extension(const QString& path) {
-    return QFileInfo(path).fileName().endsWith(QLatin1String(".txt"));
-}
 
 QByteArray format_settings(const SavedChoices& c) {
     QString text;

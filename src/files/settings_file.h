@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/file_checks.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -65,10 +67,6 @@ QString companion_name(const QString& settings_path);
 // "" when it may: it must be an absolute path naming an existing regular file
 // whose name (and, for a link, its target's) has the content file extension.
 QString content_file_problem(const QString& path);
-
-// The rule for a content file's name, the same that Start Process applies
-// when it checks the file: the last component ends in ".txt", in lower case.
-bool has_content_extension(const QString& path);
 
 // Why bytes read as a settings file are not one, or "" when they may be:
 // a NUL byte, or bytes that are not text in the encoding the file is read in
