@@ -39,12 +39,15 @@
 // come; NoReplyError is thrown exactly at the third unanswered ping in a
 // row, and nothing is sent after it; a request sent with Attempts::Twice is
 // sent at most twice, with a barrier between; settle always runs the
-// barrier. The model keeps, per reply command, the last request answered
-// with it (none while a request of that command awaits its reply or went
-// without one, and no ping once a barrier sends its own), and checks
-// is_doubted against the frames with those commands (whole and good, or a
-// head the bytes end inside) among the bytes passed over on the way to a
-// reply, what a drain took and what came before a barrier ping's reply.
+// barrier. The model keeps, per reply command and since the last answered
+// barrier ping, the requests that took a usable reply of it and how many of
+// its requests went without any reply text (a damaged reply counts as its
+// request's own, among the bytes passed over); no ping's once a barrier
+// sends its own. Every frame head (SOF, LEN, CMD0, CMD1) among the bytes
+// passed over on the way to a reply, what a drain took and what came before
+// a barrier ping's reply is the late reply of one that went without, while
+// there is one, and else answers again every request that took a reply of
+// its command; is_doubted is checked against that.
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
@@ -229,20 +232,17 @@ int damaged_frame_at(const QByteArray& bytes, int p, int cmd0, int cmd1) {
     return passes ? 0 : size;
 }
 
-// Whether `bytes` hold a frame with these command bytes: a whole one with a
-// good FCS, or the start of one (SOF, LEN, CMD0 and CMD1) that they end
-// inside.
-bool holds_frame(const QByteArray& bytes, int cmd0, int cmd1) {
-    const int n = size_of(bytes);
-    for (int p = 0; p + 4 <= n; ++p) {
-        if (!names(bytes, p, cmd0, cmd1)) {
-            continue;
-        }
-        if (p + declared_size(bytes, p) > n || good_frame_at(bytes, p, cmd0, cmd1) > 0) {
-            return true;
+// The command (CMD0 << 8 | CMD1) of every start of frame in `bytes` whose
+// head (SOF, LEN, CMD0, CMD1) is there, in order: whole and good, whole and
+// damaged, or cut off by their end.
+std::vector<int> commands_in(const QByteArray& bytes) {
+    std::vector<int> found;
+    for (int p = 0; p + kHeadBytes <= size_of(bytes); ++p) {
+        if (at(bytes, p) == kSof) {
+            found.push_back(at(bytes, p + 2) << 8 | at(bytes, p + 3));
         }
     }
-    return false;
+    return found;
 }
 
 QByteArray frame_of(const QString& text) {
@@ -388,6 +388,22 @@ QByteArray drained(const QByteArray& arrived, const QByteArray& late, QByteArray
     return arrived + late.left(awaited);
 }
 
+// What the model cannot always tell for sure: the requests doubted, and for
+// each reply command how many of its requests went without any reply since
+// the last barrier (their replies may still come late).
+struct Standing {
+    std::set<quint64> doubted;
+    std::map<int, int> owed;
+
+    bool operator==(const Standing& other) const {
+        return doubted == other.doubted && owed == other.owed;
+    }
+};
+
+// More standings than this and the model stops checking is_doubted for the
+// rest of the input rather than take long.
+constexpr std::size_t kMostStandings = 256;
+
 // The exchanges' rules, kept beside the link's own bookkeeping.
 struct Model {
     bool in_doubt = false;
@@ -395,35 +411,65 @@ struct Model {
     int missed = 0;
     // Requests sent on the link (send_and_read and send_without_reply).
     quint64 requests = 0;
-    // For each reply command (CMD0 << 8 | CMD1), the last request that got a
-    // usable reply of it, until another request of it is sent (a barrier
-    // ping, for the ping's).
-    std::map<int, quint64> answered;
-    // Requests that got a second frame answering them.
-    std::set<quint64> doubted;
-    // When the model cannot tell how far a read took in: the requests that
-    // may be doubted besides, one set for each way the read may have gone.
-    std::vector<std::set<quint64>> ways;
+    // For each reply command (CMD0 << 8 | CMD1), the requests that got a
+    // usable reply of it since the last barrier that was answered (no ping
+    // once a barrier sends its own).
+    std::map<int, std::vector<quint64>> answered;
+    // Each way things may stand, when the model cannot tell how far a read
+    // took in; one at least.
+    std::vector<Standing> standings = {Standing{}};
+    // Too many ways: is_doubted is no longer checked.
+    bool lost_track = false;
     // Requests whose doubt this step may have changed.
     std::vector<quint64> looked;
 
-    // The requests that a frame in `stale` answers a second time: bytes
-    // that came after their replies and cannot answer a request not sent
-    // yet.
-    std::set<quint64> doubts_in(const QByteArray& stale) {
-        std::set<quint64> found;
-        for (const auto& [command, serial] : answered) {
-            looked.push_back(serial);
-            if (holds_frame(stale, command >> 8, command & 0xFF)) {
-                found.insert(serial);
+    // Looks at `stale`, bytes that came after the replies taken before and
+    // cannot answer a request not sent yet: each frame of a command is the
+    // late reply of a request of it that went without one, when there is
+    // such a request; else it answers again every request that took a reply
+    // of that command.
+    void look_in(Standing& standing, const QByteArray& stale) {
+        for (const int command : commands_in(stale)) {
+            int& owed = standing.owed[command];
+            if (owed > 0) {
+                --owed;
+                continue;
+            }
+            const auto it = answered.find(command);
+            if (it == answered.end()) {
+                continue;
+            }
+            for (const quint64 serial : it->second) {
+                looked.push_back(serial);
+                standing.doubted.insert(serial);
             }
         }
-        return found;
     }
 
     void look_at(const QByteArray& stale) {
-        const std::set<quint64> found = doubts_in(stale);
-        doubted.insert(found.begin(), found.end());
+        for (Standing& standing : standings) {
+            look_in(standing, stale);
+        }
+    }
+
+    void owe(int command) {
+        for (Standing& standing : standings) {
+            ++standing.owed[command];
+        }
+    }
+
+    void forget(int command) {
+        answered.erase(command);
+        for (Standing& standing : standings) {
+            standing.owed.erase(command);
+        }
+    }
+
+    void forget_all() {
+        answered.clear();
+        for (Standing& standing : standings) {
+            standing.owed.clear();
+        }
     }
 };
 
@@ -433,6 +479,9 @@ struct OpenRead {
     Expected read;
     // How many of the last bytes available to it came late.
     int late = 0;
+    // The reply command owed once the bytes it took in were looked at (it
+    // came without any reply text), or -1.
+    int owes = -1;
 };
 
 // Walks through the writes one call made, as the model says they go.
@@ -471,32 +520,33 @@ void walk_drain(Walk& walk, bool flushed, const QByteArray& before, const char* 
         return;
     }
     // The open read passed over all it took in and the drain takes in what
-    // it left: each extent the read may have had is one way for the doubts,
-    // if the late bytes it leaves are those the write found.
+    // it left: each extent the read may have had is one way things may
+    // stand, if the late bytes it leaves are those the write found.
     const OpenRead open = *walk.open;
     walk.open.reset();
     const QByteArray& bytes = open.read.available;
     const int late_from = size_of(bytes) - open.late;
-    std::vector<std::set<quint64>> ways;
-    for (int taken = open.read.least_taken(); taken <= open.read.most_taken(); ++taken) {
-        const int split = std::max(taken, late_from);
-        std::set<quint64> doubts = model.doubts_in(bytes.left(taken));
-        QByteArray kept = bytes.mid(split);
-        if (drains) {
-            const std::set<quint64> more =
-                model.doubts_in(drained(bytes.mid(taken, split - taken), bytes.mid(split), kept));
-            doubts.insert(more.begin(), more.end());
-        }
-        if (kept == before && std::find(ways.begin(), ways.end(), doubts) == ways.end()) {
-            ways.push_back(doubts);
+    std::vector<Standing> ways;
+    for (const Standing& from : model.standings) {
+        for (int taken = open.read.least_taken(); taken <= open.read.most_taken(); ++taken) {
+            const int split = std::max(taken, late_from);
+            Standing way = from;
+            model.look_in(way, bytes.left(taken));
+            if (open.owes >= 0) {
+                ++way.owed[open.owes];
+            }
+            QByteArray kept = bytes.mid(split);
+            if (drains) {
+                model.look_in(way,
+                              drained(bytes.mid(taken, split - taken), bytes.mid(split), kept));
+            }
+            if (kept == before && std::find(ways.begin(), ways.end(), way) == ways.end()) {
+                ways.push_back(way);
+            }
         }
     }
     expect(!ways.empty(), what);
-    if (ways.size() == 1) {
-        model.doubted.insert(ways[0].begin(), ways[0].end());
-    } else {
-        model.ways = ways;
-    }
+    model.standings = ways;
 }
 
 enum class Barrier { Answered, Unanswered, Lost };
@@ -514,12 +564,14 @@ Barrier walk_barrier(Walk& walk, bool answered_seen, const QByteArray* left,
                "the barrier kept input from before its ping other than late bytes past the head "
                "of a frame its drain awaited");
     // Ping replies before this ping's own answer earlier pings.
-    model.answered.erase(kPingReply);
+    model.forget(kPingReply);
     const Expected e = expected_read(ping.available, kPingReply0, kPingReply1);
     const bool answered = e.must_be_whole() || (e.may_be_whole() && answered_seen);
     const int taken = check_read(e, nullptr, answered, answered ? nullptr : left);
     if (answered) {
         model.look_at(ping.available.left(e.good));
+        // All that answers earlier requests came before this reply.
+        model.forget_all();
         model.in_doubt = false;
         model.missed = 0;
         after_ping = ping.available.mid(e.good + e.good_size);
@@ -543,12 +595,10 @@ struct Attempt {
 };
 
 // Brings the link in step as the model says and checks the write of
-// `request` that must follow; when `replaces`, that request's reply command
-// is no earlier request's any more. `left` as for walk_barrier. False when
+// `request` that must follow. `left` as for walk_barrier. False when
 // the barrier failed and nothing may be sent (`lost` when NoReplyError is
 // due).
-bool walk_ready(Walk& walk, const QByteArray& request, bool replaces, const QByteArray* left,
-                bool& lost) {
+bool walk_ready(Walk& walk, const QByteArray& request, const QByteArray* left, bool& lost) {
     Model& model = walk.model;
     if (model.in_doubt) {
         // The request written right after the ping shows the ping answered;
@@ -573,9 +623,6 @@ bool walk_ready(Walk& walk, const QByteArray& request, bool replaces, const QByt
                    "a request sent on a link in step with input waiting other than late bytes "
                    "past the head of a frame its drain awaited");
     }
-    if (replaces) {
-        model.answered.erase(reply_command(request));
-    }
     ++model.requests;
     return true;
 }
@@ -587,7 +634,7 @@ Attempt walk_attempt(Walk& walk, const QByteArray& request, bool last, bool usab
                      const QByteArray* left) {
     Model& model = walk.model;
     Attempt a;
-    if (!walk_ready(walk, request, true, last ? left : nullptr, a.lost)) {
+    if (!walk_ready(walk, request, last ? left : nullptr, a.lost)) {
         return a;
     }
     const Write& w = walk.writes[walk.next++];
@@ -600,43 +647,65 @@ Attempt walk_attempt(Walk& walk, const QByteArray& request, bool last, bool usab
     a.usable = a.reply.must_be_whole() || (a.reply.may_be_whole() && seen);
     // The bytes the read passed over on the way to its reply, or all it
     // took in when there was none.
+    const int command = reply_command(request);
     if (a.usable) {
         model.look_at(w.available.left(a.reply.good));
-        model.answered[reply_command(request)] = a.serial;
+        model.answered[command].push_back(a.serial);
         return a;
     }
+    // A damaged reply is among the bytes passed over, as this request's own
+    // reply rather than a second one; a request without any reply text owes
+    // one that may still come.
+    const QByteArray damaged = a.reply.damaged >= 0
+                                   ? w.available.mid(a.reply.damaged, a.reply.damaged_size)
+                                   : QByteArray();
+    const std::vector<int> in_damaged = commands_in(damaged);
+    if (std::find(in_damaged.begin(), in_damaged.end(), command) != in_damaged.end()) {
+        model.owe(command);
+    }
+    const int owes = damaged.isEmpty() ? command : -1;
     if (!last) {
-        walk.open = OpenRead{a.reply, w.late};
-    } else if (left != nullptr && w.available.endsWith(*left)) {
-        model.look_at(w.available.left(size_of(w.available) - size_of(*left)));
+        walk.open = OpenRead{a.reply, w.late, owes};
+    } else {
+        if (left != nullptr && w.available.endsWith(*left)) {
+            model.look_at(w.available.left(size_of(w.available) - size_of(*left)));
+        }
+        if (owes >= 0) {
+            model.owe(owes);
+        }
     }
     model.in_doubt = true;
     return a;
 }
 
 // Checks is_doubted for the requests whose doubt this step may have changed
-// and the last few.
+// and the last few, and keeps the ways things may stand that agree with it.
 void check_doubts(const BurstLink& link, Model& model) {
     std::vector<quint64> serials = model.looked;
+    model.looked.clear();
+    if (model.lost_track) {
+        return;
+    }
     for (quint64 s = model.requests; s > 0 && s + 4 > model.requests; --s) {
         serials.push_back(s);
     }
     serials.push_back(0);
     serials.push_back(model.requests + 1);
-    const auto agrees = [&](const std::set<quint64>& also) {
-        return std::all_of(serials.begin(), serials.end(), [&](quint64 s) {
-            return is_doubted(link, s) == (model.doubted.count(s) > 0 || also.count(s) > 0);
+    std::vector<Standing> agreeing;
+    for (const Standing& standing : model.standings) {
+        const bool agrees = std::all_of(serials.begin(), serials.end(), [&](quint64 s) {
+            return is_doubted(link, s) == (standing.doubted.count(s) > 0);
         });
-    };
-    std::vector<std::set<quint64>> ways = model.ways;
-    if (ways.empty()) {
-        ways.emplace_back();
+        if (agrees && std::find(agreeing.begin(), agreeing.end(), standing) == agreeing.end()) {
+            agreeing.push_back(standing);
+        }
     }
-    const auto way = std::find_if(ways.begin(), ways.end(), agrees);
-    expect(way != ways.end(), "is_doubted does not tell the second frames answering a request");
-    model.doubted.insert(way->begin(), way->end());
-    model.ways.clear();
-    model.looked.clear();
+    expect(!agreeing.empty(), "is_doubted does not tell the second frames answering a request");
+    model.standings = agreeing;
+    if (agreeing.size() > kMostStandings) {
+        model.lost_track = true;
+        model.standings.resize(1);
+    }
 }
 
 // One send_and_read; false once the link was given up.
@@ -728,8 +797,7 @@ bool reset(BurstLink& link, Model& model) {
     }
     const QByteArray left = link.available();
     bool lost = false;
-    // A request without a reply leaves the reply commands as they were.
-    const bool ready = walk_ready(walk, request, false, &left, lost);
+    const bool ready = walk_ready(walk, request, &left, lost);
     if (ready) {
         ++walk.next;
     }
