@@ -24,8 +24,8 @@ QString selected_text(const ItemList& list) {
     return rows.isEmpty() ? QString() : list.item_text(rows.first());
 }
 
-// The port Form Network and Reset use: the active item of the mode's list.
-// Says why there is none and returns "" when the user has not chosen one.
+}  // namespace
+
 QString chosen_port(MainWindow& window) {
     const Mode mode = window.applications().mode();
     if (mode == Mode::None) {
@@ -42,8 +42,6 @@ QString chosen_port(MainWindow& window) {
     const int active = list.active_index();
     return list.item_text(active >= 0 ? active : selected.first());
 }
-
-}  // namespace
 
 void device_scan(MainWindow& window) {
     const QStringList found = [&window] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class MainWindow;
 
 // The Tools menu's device tools as the window runs them: each reads the mode
@@ -13,3 +15,9 @@ void device_scan(MainWindow& window);
 // in Read from existing ZC, the write-port list otherwise.
 void forming_network(MainWindow& window);
 void reset_device(MainWindow& window);
+
+// The port the tools that talk to one device use: the active item of the
+// mode's list (the read-port list in Read from existing ZC, the write-port
+// list otherwise). Says why there is none and returns "" when the user has
+// not chosen one.
+QString chosen_port(MainWindow& window);

@@ -10,6 +10,7 @@
 #include "operations/port_access.h"
 #include "ui/applications_panel.h"
 #include "ui/compare_window.h"
+#include "ui/device_tool_actions.h"
 #include "ui/item_list.h"
 #include "ui/main_window.h"
 #include "ui/menu_bar.h"
@@ -27,29 +28,10 @@ QVariant preference(const MainWindow& window, const QString& key, const QVariant
     return s.preference ? s.preference(key, fallback) : fallback;
 }
 
-// The port of the mode's list, as Form Network takes it; "" with a line when
-// there is none.
-QString mode_port(MainWindow& window) {
-    const Mode mode = window.applications().mode();
-    if (mode == Mode::None) {
-        window.append_line(QStringLiteral("Please select an Application then Port/s"));
-        return QString();
-    }
-    const ItemList& list =
-        mode == Mode::Read ? window.ports().read_ports() : window.ports().write_ports();
-    const QList<int> selected = list.selected_indices();
-    if (selected.isEmpty()) {
-        window.append_line(QStringLiteral("Please select a COM Port"));
-        return QString();
-    }
-    const int active = list.active_index();
-    return list.item_text(active >= 0 ? active : selected.first());
-}
-
 }  // namespace
 
 void compare_action(MainWindow& window, Workspace& workspace) {
-    const QString port = mode_port(window);
+    const QString port = chosen_port(window);
     if (port.isEmpty()) {
         return;
     }
