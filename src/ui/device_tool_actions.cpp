@@ -11,14 +11,6 @@
 
 namespace {
 
-PortAccess port_access(const Services& services) {
-    PortAccess access;
-    access.platform = services.platform;
-    access.device_path = services.device_path;
-    access.open_port = services.open_port;
-    return access;
-}
-
 QString selected_text(const ItemList& list) {
     const QList<int> rows = list.selected_indices();
     return rows.isEmpty() ? QString() : list.item_text(rows.first());

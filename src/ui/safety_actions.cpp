@@ -36,10 +36,7 @@ void compare_action(MainWindow& window, Workspace& workspace) {
         return;
     }
     const Services& s = window.services();
-    PortAccess access;
-    access.platform = s.platform;
-    access.device_path = s.device_path;
-    access.open_port = s.open_port;
+    const PortAccess access = port_access(s);
     Comparison c;
     {
         OperationGuard busy(window);

@@ -58,3 +58,11 @@ Services system_services() {
     };
     return s;
 }
+
+PortAccess port_access(const Services& services) {
+    PortAccess access;
+    access.platform = services.platform;
+    access.device_path = services.device_path;
+    access.open_port = services.open_port;
+    return access;
+}

@@ -11,6 +11,7 @@
 
 #include "core/platform.h"
 #include "device/serial_link.h"
+#include "operations/port_access.h"
 
 class QWidget;
 
@@ -57,3 +58,6 @@ struct Services {
 };
 
 Services system_services();
+
+// How operations reach the ports the window's lists name.
+PortAccess port_access(const Services& services);

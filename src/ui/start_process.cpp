@@ -76,10 +76,7 @@ RunRequest gather_run_request(MainWindow& window, const Workspace& workspace) {
 void start_option(MainWindow& window, Workspace& workspace) {
     const RunRequest request = gather_run_request(window, workspace);
     const Services& services = window.services();
-    PortAccess ports;
-    ports.platform = services.platform;
-    ports.device_path = services.device_path;
-    ports.open_port = services.open_port;
+    const PortAccess ports = port_access(services);
 
     if (window.in_operation()) {
         return;  // one run at a time
