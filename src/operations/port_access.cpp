@@ -1,5 +1,7 @@
 #include "operations/port_access.h"
 
+#include <typeinfo>
+
 QString port_as_named(Platform platform, const QString& display_name, const QString& path) {
     return platform == Platform::MacOS ? path : display_name;
 }
@@ -18,6 +20,11 @@ QString port_lost_line(const QString& port, const QString& path, const PortError
     }
     while (reason.endsWith(QLatin1Char('.'))) {
         reason.chop(1);
+    }
+    // The system's own words ("Inappropriate ioctl for device") tell a user
+    // little; they stay in parentheses for whoever looks further.
+    if (typeid(error) == typeid(PortError)) {
+        reason = QStringLiteral("the device was unplugged or stopped answering (%1)").arg(reason);
     }
     return QStringLiteral("Connection to %1 lost: %2.").arg(port, reason);
 }

@@ -25,5 +25,7 @@ QString port_as_named(Platform platform, const QString& display_name, const QStr
 QString port_inaccessible_line(const QString& port);
 
 // "Connection to {port} lost: {reason}.": a port that failed while in use.
-// The reason is the error's text without the port's name or path in front.
+// The reason is the error's text without the port's name or path in front;
+// for a failure of the port itself it says so in plain words first ("the
+// device was unplugged or stopped answering (...)").
 QString port_lost_line(const QString& port, const QString& path, const PortError& error);

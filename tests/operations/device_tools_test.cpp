@@ -163,7 +163,9 @@ TEST(DeviceTools, APortLostDuringResetIsNamedInOneLineAndNothingMoreIsSent) {
     reset_device(log, ports.access(), sim.display_name());
     ASSERT_EQ(log.lines.size(), 2) << log.lines.join(" | ").toStdString();
     EXPECT_EQ(log.lines[0], "earlier line");
-    EXPECT_TRUE(log.lines[1].startsWith("Connection to sim-lost lost: "))
+    EXPECT_TRUE(
+        log.lines[1].startsWith("Connection to sim-lost lost: the device was unplugged "
+                                "or stopped answering ("))
         << log.lines[1].toStdString();
     EXPECT_FALSE(log.lines[1].contains("pts/")) << "the port is named once";
     EXPECT_TRUE(log.lines[1].endsWith(".")) << log.lines[1].toStdString();
