@@ -33,7 +33,9 @@ stale() {
 if stale "$tool" || stale "$sim"; then
   if [ ! -f "$build/CMakeCache.txt" ]; then
     say "configuring $build"
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # Running needs no Windows cross compiler; the test command adds it.
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTESSAREL_WINDOWS_CHECK=OFF >/dev/null
   fi
   say "building tessarel and tessarel-sim"
   cmake --build "$build" --target tessarel tessarel-sim -j"$(nproc)"

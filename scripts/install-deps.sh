@@ -4,14 +4,15 @@
 set -euo pipefail
 
 # Flags add what further tasks need:
+#   --test     the Windows cross compiler that one test builds the port lister with
 #   --run      fonts for the window when it is shown on a real display
 #   --fuzz     clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh)
 #   --package  the tools that build and check the Debian package
 #   --bench    a virtual X display and fonts for the start-up figures (scripts/bench.sh)
-packages=(cmake make g++ qt6-base-dev qt6-serialport-dev libgtest-dev
-  g++-mingw-w64-x86-64)
+packages=(cmake make g++ qt6-base-dev qt6-serialport-dev libgtest-dev)
 for flag in "$@"; do
   case "$flag" in
+    --test) packages+=(g++-mingw-w64-x86-64) ;;
     --run) packages+=(fonts-dejavu-core) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils) ;;
