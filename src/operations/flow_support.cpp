@@ -33,6 +33,16 @@ void log_frozen_notice(OutputLog& log, const Clock& clock) {
 }
 
 void ProgressSteps::advance() {
-    value_ += step_;
-    progress_.bar_update(value_);
+    if (units_ <= 0 || done_ >= units_) {
+        return;
+    }
+    ++done_;
+    progress_.bar_update(span_.start + (span_.end - span_.start) * done_ / units_);
+}
+
+void ProgressSteps::finish() {
+    if (units_ <= 0 || done_ < units_) {
+        done_ = units_;
+        progress_.bar_update(span_.end);
+    }
 }

@@ -41,19 +41,30 @@ void log_timestamp(OutputLog& log, const Clock& clock);
 // Appends the line that announces a frozen window, then the timestamp.
 void log_frozen_notice(OutputLog& log, const Clock& clock);
 
-// The progress bar of one flow: moves by a fixed step from where it starts.
+// The part of the progress bar, in percent, that one stage of a run fills:
+// reading, writing or reading back.
+struct BarSpan {
+    double start = 0;
+    double end = 100;
+};
+
+// The progress bar of one stage: `units` equal steps (rows, regions or
+// values) from the span's start to its end, so the last unit of work shows
+// the end and no unit shows more.
 class ProgressSteps {
 public:
-    ProgressSteps(Progress& progress, double start, double step)
-        : progress_(progress), value_(start), step_(step) {}
+    ProgressSteps(Progress& progress, BarSpan span, int units)
+        : progress_(progress), span_(span), units_(units) {}
 
-    // Moves one step and shows the new value.
+    // One unit done: shows the new value.
     void advance();
-    // The value the next step would show.
-    double next() const { return value_ + step_; }
+    // The stage's work is done (some units may have been passed over):
+    // shows the span's end.
+    void finish();
 
 private:
     Progress& progress_;
-    double value_;
-    double step_;
+    BarSpan span_;
+    int units_;
+    int done_ = 0;
 };

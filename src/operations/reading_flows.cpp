@@ -142,7 +142,7 @@ QStringList regions_to_read(const QStringList& selected, const QStringList& list
     return regions;
 }
 
-ReadResult read_from_selections(FlowContext& flow, double total, const QString& id_file,
+ReadResult read_from_selections(FlowContext& flow, BarSpan span, const QString& id_file,
                                 const QString& content_file, const QStringList& selected_regions,
                                 const QStringList& listed_regions) {
     ReadResult result;
@@ -162,30 +162,32 @@ ReadResult read_from_selections(FlowContext& flow, double total, const QString& 
         return result;
     }
 
+    // In the order of the file, whatever the order of the selection.
+    QList<QStringList> to_read;
+    for (const QString& line : lines) {
+        const QStringList fields = split_fields(line);
+        const QString name = strip_clone_mark(fields.at(0));
+        if (fields.at(0) != kHeaderName && !name.isEmpty() && result.regions.contains(name)) {
+            to_read.append(fields);
+        }
+    }
+
     log_frozen_notice(flow.log, flow.clock);
-    ProgressSteps bar(flow.progress, 0, total / result.regions.size());
+    ProgressSteps bar(flow.progress, span, static_cast<int>(to_read.size()));
     const int width = longest(result.regions);
     content.device().write(encode_text(read_flow_header(width)));
 
-    // In the order of the file, whatever the order of the selection.
     bool any_row = false;
-    for (const QString& line : lines) {
-        const QStringList fields = split_fields(line);
-        if (fields.at(0) == kHeaderName) {
-            continue;
-        }
+    for (const QStringList& fields : to_read) {
         const bool marked = fields.at(0).contains(QLatin1Char('*'));
-        const QString name = strip_clone_mark(fields.at(0));
-        if (name.isEmpty() || !result.regions.contains(name)) {
-            continue;
-        }
-        read_and_note(flow, fields, name, marked, width, content.device(), result, any_row);
+        read_and_note(flow, fields, strip_clone_mark(fields.at(0)), marked, width, content.device(),
+                      result, any_row);
         bar.advance();
     }
     return finish(flow, content, content_file, result, any_row);
 }
 
-ReadResult clone_content_read(FlowContext& flow, double total, const QString& id_file,
+ReadResult clone_content_read(FlowContext& flow, BarSpan span, const QString& id_file,
                               const QString& content_file) {
     ReadResult result;
     ContentReplacement content(content_file);
@@ -197,13 +199,17 @@ ReadResult clone_content_read(FlowContext& flow, double total, const QString& id
     if (!region_lines(flow.log, id_file, lines)) {
         return result;
     }
-    // The marked names as the file writes them, mark included.
+    // The marked names as the file writes them, mark included, and their
+    // lines in the order of the file.
     QStringList marked_names;
+    QList<QStringList> to_read;
     for (const QString& line : lines) {
-        const QString name = split_fields(line).at(0);
+        const QStringList fields = split_fields(line);
+        const QString& name = fields.at(0);
         if (name.endsWith(QLatin1Char('*')) && !strip_clone_mark(name).isEmpty()) {
             add_once(marked_names, name);
             add_once(result.regions, strip_clone_mark(name));
+            to_read.append(fields);
         }
     }
     if (marked_names.isEmpty()) {
@@ -216,18 +222,14 @@ ReadResult clone_content_read(FlowContext& flow, double total, const QString& id
     }
 
     log_frozen_notice(flow.log, flow.clock);
-    ProgressSteps bar(flow.progress, 0, total / marked_names.size());
+    ProgressSteps bar(flow.progress, span, static_cast<int>(to_read.size()));
     const int width = longest(marked_names);
     content.device().write(encode_text(clone_flow_header(width)));
 
     bool any_row = false;
-    for (const QString& line : lines) {
-        const QStringList fields = split_fields(line);
-        const QString name = strip_clone_mark(fields.at(0));
-        if (!fields.at(0).endsWith(QLatin1Char('*')) || name.isEmpty()) {
-            continue;
-        }
-        read_and_note(flow, fields, name, true, width, content.device(), result, any_row);
+    for (const QStringList& fields : to_read) {
+        read_and_note(flow, fields, strip_clone_mark(fields.at(0)), true, width, content.device(),
+                      result, any_row);
         bar.advance();
     }
     return finish(flow, content, content_file, result, any_row);

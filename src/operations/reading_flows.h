@@ -27,12 +27,13 @@ struct ReadResult {
 QStringList regions_to_read(const QStringList& selected, const QStringList& listed);
 
 // Reads the regions selected in the region list (application 1). The bar
-// goes from 0 to `total`.
-ReadResult read_from_selections(FlowContext& flow, double total, const QString& id_file,
+// fills `span`, one step per region line read.
+ReadResult read_from_selections(FlowContext& flow, BarSpan span, const QString& id_file,
                                 const QString& content_file, const QStringList& selected_regions,
                                 const QStringList& listed_regions);
 
 // Reads every region that carries the clone mark in the region
-// configuration file (first half of a clone). The bar goes from 0 to `total`.
-ReadResult clone_content_read(FlowContext& flow, double total, const QString& id_file,
+// configuration file (first half of a clone). The bar fills `span`, one step
+// per region line read.
+ReadResult clone_content_read(FlowContext& flow, BarSpan span, const QString& id_file,
                               const QString& content_file);

@@ -102,6 +102,32 @@ bool run_on_port(OutputLog& log, const PhasePort& port, Work work) {
     }
 }
 
+// How the bar is shared among the stages a run goes through (reading,
+// writing, reading back): in equal parts, each a request per value.
+struct BarPlan {
+    BarSpan read;
+    BarSpan write;
+    BarSpan verify;
+};
+
+BarPlan bar_plan(const RunPlan& plan, bool verify) {
+    const int stages = (plan.read_phase ? 1 : 0) + (plan.write_phase ? 1 : 0) +
+                       (plan.write_phase && verify ? 1 : 0);
+    const double share = stages > 0 ? 100.0 / stages : 100.0;
+    BarPlan bars;
+    double at = 0;
+    auto next = [&](bool used) {
+        const BarSpan span{at, used ? at + share : at};
+        at = span.end;
+        return span;
+    };
+    bars.read = next(plan.read_phase);
+    bars.write = next(plan.write_phase);
+    bars.verify = next(plan.write_phase && verify);
+    bars.verify.end = 100;
+    return bars;
+}
+
 int distinct_count(const QStringList& a, const QStringList& b) {
     QSet<QString> all(a.begin(), a.end());
     for (const QString& name : b) {
@@ -134,6 +160,7 @@ RunOutcome run_start_process(const RunRequest& request, OutputLog& log, Progress
     const RunPlan plan = run_checks(request, log, out.lists);
     out.error = plan.error;
     progress.bar_update(0);
+    const BarPlan bars = bar_plan(plan, request.verify_after_writing);
 
     ReadResult read;
     if (plan.read_phase && !out.error) {
@@ -146,8 +173,8 @@ RunOutcome run_start_process(const RunRequest& request, OutputLog& log, Progress
         const bool kept = run_on_port(log, port, [&] {
             read =
                 plan.clone
-                    ? clone_content_read(flow, plan.total, request.id_file, request.content_file)
-                    : read_from_selections(flow, plan.total, request.id_file, request.content_file,
+                    ? clone_content_read(flow, bars.read, request.id_file, request.content_file)
+                    : read_from_selections(flow, bars.read, request.id_file, request.content_file,
                                            request.selected_regions, request.listed_regions);
         });
         out.lists.enable_read_file = true;
@@ -188,17 +215,17 @@ RunOutcome run_start_process(const RunRequest& request, OutputLog& log, Progress
         wrote_from_file = !plan.clone && request.write_from_file;
         const bool kept = run_on_port(log, port, [&] {
             if (plan.clone) {
-                write = clone_content_write(flow, plan.total, request.content_file,
+                write = clone_content_write(flow, bars.write, request.content_file,
                                             request.frame_counter_margin);
             } else if (wrote_from_file) {
-                write = write_from_file(flow, plan.total, request.content_file,
+                write = write_from_file(flow, bars.write, request.content_file,
                                         request.frame_counter_margin);
             } else {
-                write = write_from_selections(flow, plan.total, request.id_file, request.values);
+                write = write_from_selections(flow, bars.write, request.id_file, request.values);
             }
             if (request.verify_after_writing && !write.written.isEmpty()) {
                 const Verification v =
-                    verify_after_writing(flow, write.written, write.failed_regions);
+                    verify_after_writing(flow, bars.verify, write.written, write.failed_regions);
                 for (const QString& region : v.differing) {
                     write.failed_regions.append(region);
                     ++write.failed_rows;

@@ -59,7 +59,6 @@ void check_clone(const RunRequest& r, OutputLog& log, ListStates& lists, RunPlan
     plan.read_phase = true;
     plan.write_phase = true;
     plan.clone = true;
-    plan.total = 50;
     plan.read_port = r.read_port;
     plan.write_port = r.write_port;
     if (!r.read_port_selected || !r.write_port_selected) {

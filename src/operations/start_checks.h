@@ -12,8 +12,6 @@ struct RunPlan {
     bool read_phase = false;
     bool write_phase = false;
     bool clone = false;
-    // The part of the bar each phase may fill.
-    double total = 100;
     QString read_port;
     QString write_port;
     // A check failed: no port is opened.

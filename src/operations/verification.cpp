@@ -53,21 +53,26 @@ QString verified_line(int regions) {
     return QStringLiteral("Verified: %1 region(s) read back as written.").arg(regions);
 }
 
-Verification verify_after_writing(FlowContext& flow, const QList<WrittenValue>& written,
-                                  const QStringList& skipped) {
+Verification verify_after_writing(FlowContext& flow, BarSpan span,
+                                  const QList<WrittenValue>& written, const QStringList& skipped) {
+    QList<int> to_read;  // indexes into `written`
+    for (int i = 0; i < written.size(); ++i) {
+        if (!skipped.contains(written.at(i).region)) {
+            to_read.append(i);
+        }
+    }
+    ProgressSteps bar(flow.progress, span, static_cast<int>(to_read.size()));
     QStringList regions;  // in the order written
     QHash<QString, QStringList> differing_entries;
     QStringList differing;
     QList<QPair<int, QList<quint64>>> read;  // index into `written`, requests
-    for (int i = 0; i < written.size(); ++i) {
+    for (const int i : to_read) {
         const WrittenValue& sent = written.at(i);
-        if (skipped.contains(sent.region)) {
-            continue;
-        }
         if (!regions.contains(sent.region)) {
             regions.append(sent.region);
         }
         const ReadBack back = read_back(flow, sent);
+        bar.advance();
         if (back.same) {
             read.append({i, back.requests});
             continue;

@@ -17,9 +17,10 @@ struct Verification {
 // sent, table entries one by one. Each region that reads back otherwise gets
 // one line, "Failure: {region} reads back differently after writing", which
 // names its entries; a value that cannot be read back is named by the read's
-// own failure line and counts the same. Port errors pass to the caller.
-Verification verify_after_writing(FlowContext& flow, const QList<WrittenValue>& written,
-                                  const QStringList& skipped);
+// own failure line and counts the same. The bar fills `span`, one step per
+// value read back. Port errors pass to the caller.
+Verification verify_after_writing(FlowContext& flow, BarSpan span,
+                                  const QList<WrittenValue>& written, const QStringList& skipped);
 
 // "Verified: {n} region(s) read back as written."
 QString verified_line(int regions);

@@ -320,7 +320,6 @@ void write_rows(FlowContext& flow, const QList<QStringList>& rows, bool clone, c
     for (int i = 0; i < rows.size(); ++i) {
         regions.expect(strip_clone_mark(rows.at(i).at(0)), i);
     }
-    bool bad_row = false;
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList& fields = rows.at(i);
         const QString region = strip_clone_mark(fields.at(0));
@@ -357,23 +356,16 @@ void write_rows(FlowContext& flow, const QList<QStringList>& rows, bool clone, c
             result.written.append(w);
         }
         regions.after_row(region, i);
-        if (row.outcome == RowWrite::NotHex || row.outcome == RowWrite::TooFew) {
-            bad_row = true;
-            if (!clone) {
-                result.error = true;
-            }
+        if (!clone && (row.outcome == RowWrite::NotHex || row.outcome == RowWrite::TooFew)) {
+            result.error = true;
         }
-        // The bar stops at the first bad row; the rows after it are still
-        // written.
-        if (!bad_row) {
-            bar.advance();
-        }
+        bar.advance();
     }
 }
 
 }  // namespace
 
-WriteResult write_from_selections(FlowContext& flow, double total, const QString& id_file,
+WriteResult write_from_selections(FlowContext& flow, BarSpan span, const QString& id_file,
                                   const std::vector<TypedValue>& values) {
     WriteResult result;
     // An entry of blanks counts, as a value of no bytes.
@@ -389,26 +381,36 @@ WriteResult write_from_selections(FlowContext& flow, double total, const QString
         return result;
     }
     log_frozen_notice(flow.log, flow.clock);
-    ProgressSteps bar(flow.progress, 0, total / static_cast<double>(typed.size()));
 
     QStringList lines;
     if (!content_lines(flow.log, id_file, lines)) {
         result.error = true;
         return result;
     }
+    // The lines a value goes to, in the order of the file.
+    QList<QStringList> targets;
+    int units = 0;  // one step per value and line
+    for (const QString& line : lines) {
+        const QStringList fields = split_fields(line);
+        const QString region = strip_clone_mark(fields.at(0));
+        if (region.isEmpty() || region == kHeaderName || fields.value(1).isEmpty()) {
+            continue;
+        }
+        targets.append(fields);
+        for (const TypedValue& v : typed) {
+            units += v.label == region ? 1 : 0;
+        }
+    }
+    ProgressSteps bar(flow.progress, span, units);
     auto fail = [&](const QString& region) {
         ++result.failed_rows;
         if (!result.failed_regions.contains(region)) {
             result.failed_regions.append(region);
         }
     };
-    for (const QString& line : lines) {
-        const QStringList fields = split_fields(line);
+    for (const QStringList& fields : targets) {
         const QString region = strip_clone_mark(fields.at(0));
-        const QString item_id = fields.value(1);
-        if (region.isEmpty() || region == kHeaderName || item_id.isEmpty()) {
-            continue;
-        }
+        const QString item_id = fields.at(1);
         for (const TypedValue& v : typed) {
             if (v.label != region) {
                 continue;
@@ -421,6 +423,7 @@ WriteResult write_from_selections(FlowContext& flow, double total, const QString
                 update_output(flow.log, QStringLiteral("The value of %1").arg(region));
                 update_output(flow.log, QStringLiteral("should only contain hexadecimal digits."));
                 fail(region);
+                bar.advance();
                 continue;
             }
             if (!write_typed_value(flow, region, item_id, value, result)) {
@@ -432,7 +435,7 @@ WriteResult write_from_selections(FlowContext& flow, double total, const QString
     return result;
 }
 
-WriteResult write_from_file(FlowContext& flow, double total, const QString& content_file,
+WriteResult write_from_file(FlowContext& flow, BarSpan span, const QString& content_file,
                             unsigned frame_counter_margin) {
     WriteResult result;
     const bool prelim_failed = prelim_file_check(flow.log, content_file);
@@ -444,37 +447,28 @@ WriteResult write_from_file(FlowContext& flow, double total, const QString& cont
         result.failed_rows = 1;
         return result;
     }
-    // One step per name as the file writes it, so a marked and a plain form
-    // of one region count twice.
-    QStringList names;
     QList<QStringList> rows;
     for (const QString& line : lines) {
         const QStringList fields = split_fields(line);
-        if (!is_region_row(fields)) {
-            continue;
-        }
-        rows.append(fields);
-        if (!names.contains(fields.at(0))) {
-            names.append(fields.at(0));
+        if (is_region_row(fields)) {
+            rows.append(fields);
         }
     }
-    if (names.isEmpty()) {
+    if (rows.isEmpty()) {
         update_output(flow.log, QStringLiteral("No content to be written to the device."));
         result.error = true;
         return result;
     }
     log_frozen_notice(flow.log, flow.clock);
     raise_frame_counters(flow.log, rows, frame_counter_margin);
-    ProgressSteps bar(flow.progress, 0, total / names.size());
+    ProgressSteps bar(flow.progress, span, static_cast<int>(rows.size()));
     write_rows(flow, rows, false, file_name_of(content_file), result, bar);
     return result;
 }
 
-WriteResult clone_content_write(FlowContext& flow, double total, const QString& content_file,
+WriteResult clone_content_write(FlowContext& flow, BarSpan span, const QString& content_file,
                                 unsigned frame_counter_margin) {
     WriteResult result;
-    const double start = total == 50 ? 50 : 0;
-    result.next_progress = start;
     prelim_file_check(flow.log, content_file);
     QStringList lines;
     if (write_file_format_check(flow.log, content_file, flow.keywords) ||
@@ -482,22 +476,16 @@ WriteResult clone_content_write(FlowContext& flow, double total, const QString& 
         result.content_rejected = true;
         return result;
     }
-    QStringList names;
     QList<QStringList> rows;
     for (const QString& line : lines) {
         const QStringList fields = split_fields(line);
-        if (!is_region_row(fields) || !fields.at(0).endsWith(QLatin1Char('*'))) {
-            continue;
-        }
-        rows.append(fields);
-        if (!names.contains(fields.at(0))) {
-            names.append(fields.at(0));
+        if (is_region_row(fields) && fields.at(0).endsWith(QLatin1Char('*'))) {
+            rows.append(fields);
         }
     }
     raise_frame_counters(flow.log, rows, frame_counter_margin);
     // No marked row: nothing is written and the bar stays.
-    ProgressSteps bar(flow.progress, start, names.isEmpty() ? 0.0 : total / names.size());
+    ProgressSteps bar(flow.progress, span, static_cast<int>(rows.size()));
     write_rows(flow, rows, true, file_name_of(content_file), result, bar);
-    result.next_progress = bar.next();
     return result;
 }

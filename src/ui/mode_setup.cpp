@@ -48,6 +48,8 @@ QStringList mode_hints(Mode mode, bool no_ports) {
 }  // namespace
 
 void feature_action(MainWindow& window, const Workspace& workspace) {
+    // The bar of an earlier run says nothing about the new mode.
+    window.bar_update(0);
     window.output().set_start_enabled(true);
     MenuBar& menus = window.menus();
     menus.set_enabled(MenuBar::Entry::Start, true);

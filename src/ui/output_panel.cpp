@@ -375,7 +375,8 @@ OutputPanel::OutputPanel(Platform platform, QWidget* parent) : QFrame(parent) {
     bar_->setOrientation(Qt::Horizontal);
     bar_->setRange(0, 1000);
     bar_->setValue(0);
-    bar_->setTextVisible(false);
+    bar_->setTextVisible(true);
+    bar_->setFormat(QStringLiteral("%p%"));
     bar_->setFixedWidth(mac ? 300 : 290);
     if (mac) {
         bar_->setFixedHeight(12);

@@ -82,7 +82,7 @@ TEST_F(ReadingFlows, AllRegionsGivesWhatTheSourceHoldsRowForRow) {
     const QStringList lines = split_text_lines(file_text(id_file));
 
     const ReadResult r =
-        read_from_selections(f, 100, id_file, content, {"All Regions", "nib"}, listed(lines));
+        read_from_selections(f, {0, 100}, id_file, content, {"All Regions", "nib"}, listed(lines));
 
     EXPECT_FALSE(r.error);
     EXPECT_TRUE(r.failed_regions.isEmpty()) << log.lines.join('\n').toStdString();
@@ -111,7 +111,7 @@ TEST_F(ReadingFlows, TwoRegionsOutOfFiveInFileOrder) {
     FlowContext f = flow(*port);
     const QStringList lines = split_text_lines(file_text(id_file));
 
-    const ReadResult r = read_from_selections(f, 100, id_file, content,
+    const ReadResult r = read_from_selections(f, {0, 100}, id_file, content,
                                               {"tc_link_key_table", "ieee_address"}, listed(lines));
 
     EXPECT_FALSE(r.error);
@@ -132,7 +132,7 @@ TEST_F(ReadingFlows, CloneReadTakesTheMarkedRowsOnly) {
     FlowContext f = flow(*port);
     const QStringList lines = split_text_lines(file_text(id_file));
 
-    const ReadResult r = clone_content_read(f, 50, id_file, content);
+    const ReadResult r = clone_content_read(f, {0, 50}, id_file, content);
 
     EXPECT_FALSE(r.error);
     EXPECT_EQ(r.regions, QStringList({"ieee_address", "channel_list", "nwk_security_material",
@@ -215,9 +215,9 @@ TEST_F(ReadingFlows, AFailedReadKeepsTheEarlierContentFile) {
         FlowContext f = flow(*port);
         log.lines.clear();
         const QStringList lines = split_text_lines(QString::fromLatin1(c.regions));
-        const ReadResult r =
-            c.clone ? clone_content_read(f, 50, id_file, content)
-                    : read_from_selections(f, 100, id_file, content, c.selected, listed(lines));
+        const ReadResult r = c.clone ? clone_content_read(f, {0, 50}, id_file, content)
+                                     : read_from_selections(f, {0, 100}, id_file, content,
+                                                            c.selected, listed(lines));
         EXPECT_TRUE(r.error);
         EXPECT_EQ(log.lines.mid(0, c.lines.size()), c.lines);
         EXPECT_EQ(file_text(content).toLatin1(), kEarlier);
@@ -236,17 +236,17 @@ TEST_F(ReadingFlows, TheNewContentKeepsThePermissionsAndNoFileIsCreated) {
     SimFixture source("source", source_image());
     auto port = open(source);
     FlowContext f = flow(*port);
-    EXPECT_FALSE(read_from_selections(f, 100, id_file, content, {"pan_id"}, {}).error);
+    EXPECT_FALSE(read_from_selections(f, {0, 100}, id_file, content, {"pan_id"}, {}).error);
     EXPECT_TRUE(file_text(content).contains("pan_id"));
     // Owner, group and others; the bits for the current user repeat the owner's.
     EXPECT_EQ(QFile::permissions(content) & QFileDevice::Permissions(0x7077), mode);
 
     log.lines.clear();
     const QString missing = path("gone.txt");
-    EXPECT_TRUE(read_from_selections(f, 100, id_file, missing, {"pan_id"}, {}).error);
+    EXPECT_TRUE(read_from_selections(f, {0, 100}, id_file, missing, {"pan_id"}, {}).error);
     EXPECT_EQ(log.lines, QStringList({"File gone.txtwas not found"}));
     log.lines.clear();
-    EXPECT_TRUE(clone_content_read(f, 50, id_file, missing).error);
+    EXPECT_TRUE(clone_content_read(f, {0, 50}, id_file, missing).error);
     EXPECT_EQ(log.lines, QStringList({"File gone.txtwas not found"}));
     EXPECT_FALSE(QFile::exists(missing));
 }
@@ -264,7 +264,7 @@ TEST_F(ReadingFlows, RegionsNotReadAreCounted) {
     const QStringList lines = split_text_lines(file_text(id_file));
 
     const ReadResult r =
-        read_from_selections(f, 100, id_file, content, {"All Regions"}, listed(lines));
+        read_from_selections(f, {0, 100}, id_file, content, {"All Regions"}, listed(lines));
 
     EXPECT_FALSE(r.error);
     EXPECT_EQ(r.failed_regions,
@@ -295,7 +295,7 @@ TEST_F(ReadingFlows, AKeywordNameOnAnOsalRowIsReadAsAnOsalItem) {
     auto port = open(source);
     FlowContext f = flow(*port);
 
-    EXPECT_FALSE(clone_content_read(f, 50, id_file, content).error);
+    EXPECT_FALSE(clone_content_read(f, {0, 50}, id_file, content).error);
     EXPECT_EQ(source.received_frames(), QStringList({"fe03210862000048", "fe00210120"}));
     EXPECT_EQ(log.lines.mid(2), QStringList({"Success: Data Read for table_key", kKept}));
 }

@@ -42,7 +42,7 @@ protected:
         access.platform = Platform::Linux;
         access.device_path = [](const QString& name) { return "/dev/" + name; };
         access.open_port = [this](const QString& path,
-                             const PortSettings& s) -> std::unique_ptr<SerialLink> {
+                                  const PortSettings& s) -> std::unique_ptr<SerialLink> {
             opened.push_back({path, s});
             throw PortError(path.toStdString() + ": No such file or directory");
         };
@@ -198,11 +198,11 @@ TEST_F(StartRun, ReadFromExistingZcEndsWithTheClosingLines) {
 
     RunOutcome out = run(ports);
     EXPECT_FALSE(out.error);
-    EXPECT_EQ(log.lines,
-              QStringList({kFrozen, kTimestamp, "Success: Data Read for pan_id",
-                           "Earlier content kept as backups/read_content-20261215-100000.txt",
-                           kReadComplete, kTimestamp,
-                           "Procedure finished. Window is now operational."}));
+    EXPECT_EQ(
+        log.lines,
+        QStringList({kFrozen, kTimestamp, "Success: Data Read for pan_id",
+                     "Earlier content kept as backups/read_content-20261215-100000.txt",
+                     kReadComplete, kTimestamp, "Procedure finished. Window is now operational."}));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, source.pty_path());
     EXPECT_EQ(opened[0].second.read_timeout_ms, 1000);
@@ -402,11 +402,92 @@ TEST_F(CloneRun, ARegionThatFailsInBothPhasesCountsOnce) {
     const RunOutcome out = run(sim_ports({{"sim-source", &source}, {"sim-target", &target}}));
     EXPECT_FALSE(out.error);
     EXPECT_EQ(out.failures, 1);
-    EXPECT_TRUE(log.lines.contains("Failure: Could not read tc_link_key_table entry 0x0001 (no "
-                                   "reply)"))
+    EXPECT_TRUE(
+        log.lines.contains("Failure: Could not read tc_link_key_table entry 0x0001 (no "
+                           "reply)"))
         << log.lines.join('\n').toStdString();
-    EXPECT_TRUE(log.lines.contains(
-        "Failure: Could not write to: tc_link_key_table entry 0x0000 (61350a)"));
-    EXPECT_TRUE(log.lines.contains("Clone incomplete: 1 region(s) were not copied. Check the "
-                                   "lines above and run Clone Content again."));
+    EXPECT_TRUE(
+        log.lines.contains("Failure: Could not write to: tc_link_key_table entry 0x0000 (61350a)"));
+    EXPECT_TRUE(
+        log.lines.contains("Clone incomplete: 1 region(s) were not copied. Check the "
+                           "lines above and run Clone Content again."));
+}
+
+// The bar follows the work: one step per region read, row written and value
+// read back, never back, and 100 only once the last of those requests was
+// answered. Each value is recorded with the requests (settling pings aside)
+// the devices had received by then.
+TEST_F(CloneRun, TheBarReaches100WithTheLastRequest) {
+    struct Step {
+        double value;
+        int requests;
+    };
+    class RequestCountingBar : public Progress {
+    public:
+        explicit RequestCountingBar(std::vector<const SimFixture*> sims) : sims_(std::move(sims)) {}
+        void bar_update(double value) override { steps.push_back({value, requests()}); }
+        int requests() const {
+            int n = 0;
+            for (const SimFixture* sim : sims_) {
+                for (const QString& frame : sim->received_frames()) {
+                    n += frame == "fe00210120" ? 0 : 1;
+                }
+            }
+            return n;
+        }
+        std::vector<Step> steps;
+
+    private:
+        std::vector<const SimFixture*> sims_;
+    };
+    const QString entry = nv_values(file_text(source_image())).value("01/0004/0000");
+    const QString content = write("content.txt",
+                                  "pan_id : 0x0083 : 0x02 : 4321\n"
+                                  "channel_list : 0x0084 : 0x04 : 00000800\n"
+                                  "tc_link_key_table : 0x0004 : 0x01 : 0x0000 : 0x" +
+                                      QByteArray::number(static_cast<int>(entry.size() / 2), 16) +
+                                      " : " + entry.toLatin1() + "\n");
+    struct Case {
+        const char* name;
+        Mode mode;
+        bool verify;
+        int steps;  // after the two zeros of the checks
+    };
+    const Case cases[] = {
+        {"write from a file", Mode::Write, false, 3},
+        {"write from a file, read back", Mode::Write, true, 3 + 3},
+        // Three marked region lines; five rows (a table of three entries).
+        {"clone, read back", Mode::Clone, true, 3 + 5 + 5},
+        {"clone", Mode::Clone, false, 3 + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimFixture source("source", source_image());
+        SimFixture target("target", target_image());
+        request.mode = c.mode;
+        request.verify_after_writing = c.verify;
+        request.write_from_file = c.mode == Mode::Write;
+        request.content_file =
+            c.mode == Mode::Write ? content : write("read_content.txt", "old content\n");
+        RequestCountingBar counted(c.mode == Mode::Write
+                                       ? std::vector<const SimFixture*>{&target}
+                                       : std::vector<const SimFixture*>{&source, &target});
+        const RunOutcome out = run_start_process(
+            request, log, counted, keywords,
+            sim_ports({{"sim-source", &source}, {"sim-target", &target}}), clock());
+        ASSERT_FALSE(out.error) << log.lines.join('\n').toStdString();
+        ASSERT_EQ(out.failures, 0) << log.lines.join('\n').toStdString();
+
+        const std::vector<Step>& steps = counted.steps;
+        ASSERT_EQ(steps.size(), static_cast<size_t>(2 + c.steps));
+        for (size_t i = 1; i < steps.size(); ++i) {
+            EXPECT_GE(steps[i].value, steps[i - 1].value) << "step " << i;
+            EXPECT_GE(steps[i].requests, steps[i - 1].requests) << "step " << i;
+        }
+        for (size_t i = 0; i + 1 < steps.size(); ++i) {
+            EXPECT_LT(steps[i].value, 99.9) << "step " << i << " of " << steps.size();
+        }
+        EXPECT_DOUBLE_EQ(steps.back().value, 100);
+        EXPECT_EQ(steps.back().requests, counted.requests()) << "requests after the bar was full";
+    }
 }

@@ -50,23 +50,24 @@ TEST_F(WritingFlows, WriteFromFileLandsEveryRow) {
     auto port = open(target);
     FlowContext f = flow(*port);
 
-    const WriteResult r = write_from_file(f, 100, content);
+    const WriteResult r = write_from_file(f, {0, 100}, content);
 
     EXPECT_FALSE(r.error);
     EXPECT_EQ(r.failed_rows, 0);
-    EXPECT_EQ(log.lines,
-              QStringList({kFrozen, kTimestamp, "Success: Wrote pan_id to Memory",
-                           "Success: Wrote tc_link_key_table to Memory", "Success: Wrote nib to Memory",
-                           "Success: Wrote nwk_security_material to Memory"}));
+    EXPECT_EQ(log.lines, QStringList({kFrozen, kTimestamp, "Success: Wrote pan_id to Memory",
+                                      "Success: Wrote tc_link_key_table to Memory",
+                                      "Success: Wrote nib to Memory",
+                                      "Success: Wrote nwk_security_material to Memory"}));
     const NvValues after = nv_values(target.memory());
     for (const char* key :
          {"01/0004/0000", "01/0004/0001", "01/0004/0002", "0083", "0021", "01/0007/0000"}) {
         EXPECT_EQ(after.value(key), source_values().value(key)) << key;
     }
-    // One step per region name, one advance per row: past 100 at the end.
+    // One step per row, so the last row shows 100 and none before it does.
     ASSERT_EQ(bar.values.size(), 6);
-    EXPECT_DOUBLE_EQ(bar.values[0], 25);
-    EXPECT_DOUBLE_EQ(bar.values[5], 150);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_DOUBLE_EQ(bar.values[i], 100.0 * (i + 1) / 6);
+    }
 }
 
 TEST_F(WritingFlows, BadRowsAreReportedAndTheRestIsStillWritten) {
@@ -84,21 +85,21 @@ TEST_F(WritingFlows, BadRowsAreReportedAndTheRestIsStillWritten) {
          "three : 0x0001 : 0x01\n",
          {"Not enough information in content.txt"},
          true,
-         {100.0 / 3},
+         {100.0 / 3, 200.0 / 3, 100},
          1,
          true},
         {"Data not hex",
          "odd : 0x0063 : 0x01 : zz\n",
          {"Failure: Make sure odd", "only contains hexadecimal digits"},
          true,
-         {100.0 / 3},
+         {100.0 / 3, 200.0 / 3, 100},
          1,
          true},
         {"device refuses the first entry of a run",
          entry("tc_link_key_table", "0x0004", 0) + entry("tc_link_key_table", "0x0004", 1),
          {"Failure: Could not write to: tc_link_key_table entry 0x0000 (61350a)"},
          true,
-         {100.0 / 3, 200.0 / 3, 100, 400.0 / 3},
+         {25, 50, 75, 100},
          1,
          false},
         {"NIB item with an unknown full length",
@@ -121,7 +122,7 @@ TEST_F(WritingFlows, BadRowsAreReportedAndTheRestIsStillWritten) {
         log.lines.clear();
         bar.values.clear();
 
-        const WriteResult r = write_from_file(f, 100, content);
+        const WriteResult r = write_from_file(f, {0, 100}, content);
 
         QStringList expected{kFrozen, kTimestamp, "Success: Wrote channel_list to Memory"};
         expected += c.lines;
@@ -148,29 +149,28 @@ TEST_F(WritingFlows, AContentFileWithoutRowsOrFailingItsCheckWritesNothing) {
     FlowContext f = flow(*port);
 
     const QString header_only = write("content.txt", kHeader.toLatin1());
-    WriteResult r = write_from_file(f, 100, header_only);
+    WriteResult r = write_from_file(f, {0, 100}, header_only);
     EXPECT_TRUE(r.error);
     EXPECT_EQ(log.lines, QStringList({"No content to be written to the device."}));
 
     log.lines.clear();
     const QString bad = write("bad.txt", (kHeader + "pan_id : 0x83 : 0x02 : 7a3c\n").toLatin1());
-    r = write_from_file(f, 100, bad);
+    r = write_from_file(f, {0, 100}, bad);
     EXPECT_TRUE(r.error && r.content_rejected);
     // A 4-field row is named as the file pads it.
     EXPECT_EQ(log.lines, QStringList({"The Item ID of pan_id  is not in the correct format."}));
 
     log.lines.clear();
-    r = clone_content_write(f, 50, header_only);
+    r = clone_content_write(f, {50, 100}, header_only);
     EXPECT_FALSE(r.error);
     EXPECT_EQ(r.failed_rows, 0);
-    EXPECT_DOUBLE_EQ(r.next_progress, 50);
     EXPECT_TRUE(log.lines.isEmpty());
     EXPECT_TRUE(bar.values.isEmpty());
     EXPECT_TRUE(target.received_frames().isEmpty());
 }
 
-// The clone write takes the marked rows only and starts the bar at 50 plus
-// one step. A group item is initialised by the file write only; a marked
+// The clone write takes the marked rows only and fills its part of the bar
+// one step per marked row. A group item is initialised by the file write only; a marked
 // multi-page row with an empty value is written by the clone only.
 TEST_F(WritingFlows, CloneWriteTakesMarkedRowsOnly) {
     const QString rows = kHeader + osal("pan_id*", "0x0083") + osal("channel_list", "0x0084") +
@@ -182,9 +182,8 @@ TEST_F(WritingFlows, CloneWriteTakesMarkedRowsOnly) {
         SimFixture target("target", target_image());
         auto port = open(target);
         FlowContext f = flow(*port);
-        const WriteResult r = clone_content_write(f, 50, content);
+        const WriteResult r = clone_content_write(f, {50, 100}, content);
         EXPECT_EQ(bar.values, QList<double>({62.5, 75, 87.5, 100}));
-        EXPECT_DOUBLE_EQ(r.next_progress, 112.5);
         const NvValues after = nv_values(target.memory());
         EXPECT_EQ(after.value("0083"), source_values().value("0083"));
         EXPECT_NE(after.value("0084"), source_values().value("0084"));
@@ -199,7 +198,7 @@ TEST_F(WritingFlows, CloneWriteTakesMarkedRowsOnly) {
         SimFixture target("target", target_image());
         auto port = open(target);
         FlowContext f = flow(*port);
-        write_from_file(f, 100, content);
+        write_from_file(f, {0, 100}, content);
         const QStringList frames = target.received_frames();
         EXPECT_EQ(frames.filter(QRegularExpression("^fe052107420042010022$")).size(), 1);
         EXPECT_TRUE(frames.filter(QRegularExpression("^fe..2135010900")).isEmpty());
@@ -232,7 +231,7 @@ TEST_F(WritingFlows, TypedValues) {
          "G",
          {},
          {"The value of pan_id", "should only contain hexadecimal digits."},
-         0,
+         1,
          1},
         {"group table of 247 bytes",
          "group_table",
@@ -280,7 +279,7 @@ TEST_F(WritingFlows, TypedValues) {
         bar.values.clear();
 
         const WriteResult r = write_from_selections(
-            f, 100, id_file, {{"nib", ""}, {c.label, c.text}, {"channel_list", ""}});
+            f, {0, 100}, id_file, {{"nib", ""}, {c.label, c.text}, {"channel_list", ""}});
 
         EXPECT_FALSE(r.error);
         EXPECT_EQ(log.lines, QStringList({kFrozen, kTimestamp}) + c.lines);
@@ -294,7 +293,8 @@ TEST_F(WritingFlows, TypedValues) {
     SimFixture target("target", target_image());
     auto port = open(target);
     FlowContext f = flow(*port);
-    write_from_selections(f, 100, id_file, {{"group_table", group_value}, {"pan_id", "0x1234"}});
+    write_from_selections(f, {0, 100}, id_file,
+                          {{"group_table", group_value}, {"pan_id", "0x1234"}});
     const QStringList frames = target.received_frames();
     ASSERT_EQ(frames.size(), 6);
     EXPECT_EQ(frames[0], "fe022113420072");
@@ -307,7 +307,7 @@ TEST_F(WritingFlows, TypedValues) {
     SimFixture second("second", target_image());
     auto second_port = open(second);
     FlowContext g = flow(*second_port);
-    write_from_selections(g, 100, id_file, {{"group_table", whole}});
+    write_from_selections(g, {0, 100}, id_file, {{"group_table", whole}});
     const QStringList pieces = second.received_frames();
     ASSERT_EQ(pieces.size(), 4);
     EXPECT_TRUE(pieces[1].startsWith("feff2109420000fb")) << pieces[1].toStdString();
@@ -315,6 +315,6 @@ TEST_F(WritingFlows, TypedValues) {
     EXPECT_EQ(nv_values(second.memory()).value("0042"), whole);
 
     log.lines.clear();
-    EXPECT_TRUE(write_from_selections(f, 100, id_file, {{"pan_id", ""}}).error);
+    EXPECT_TRUE(write_from_selections(f, {0, 100}, id_file, {{"pan_id", ""}}).error);
     EXPECT_EQ(log.lines, QStringList({"No content to be written to the device."}));
 }

@@ -155,12 +155,19 @@ TEST_F(StartProcessTest, CloneContentCopiesEveryMarkedRegion) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(win().applications().mode(), Mode::Clone);
 
-    EXPECT_GE(named<QProgressBar>("Progress")->value(), 100);
+    QProgressBar* bar = named<QProgressBar>("Progress");
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(bar->text(), "100%");
     EXPECT_TRUE(named<SelectionList>("Read Port")->isEnabled());
     EXPECT_TRUE(named<SelectionList>("Write Port")->isEnabled());
     EXPECT_TRUE(named<SelectionList>("Reading Settings")->isEnabled());
     EXPECT_TRUE(menu_entry(menu("View"), "Read File")->isEnabled());
     EXPECT_TRUE(file_text(path("read_content.txt")).contains("tc_link_key_seed*"));
+
+    // Another mode starts from an empty bar.
+    choose_mode("Read from existing ZC");
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(bar->text(), "0%");
 }
 
 TEST_F(StartProcessTest, ARefusedWriteMakesTheCloneIncomplete) {
