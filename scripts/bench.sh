@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Builds Tessarel in Release (in build-release) and prints one table: each
-# figure beside its goal, and whether it meets it.
+# Builds Tessarel in Release (in build-release) and prints one table, at most
+# 120 columns wide: each figure beside its goal, and whether it meets it. The
+# build and each measurement say on standard error what they are doing.
 #
 #   scripts/bench.sh
 #
 # (a) Clone against the line's limit: a clone between two simulators paced at
 #     the line rate with 10 ms latency, against the floor the simulators'
-#     traces give (bytes x 86.8 us + 10 ms a request). Beside it the same
-#     comparison for plain OSAL reads.
+#     traces give. The simulators pace what they send, so the floor counts
+#     those bytes (x 86.8 us) and 10 ms a request; the requests reach them
+#     at once. Beside it the same comparison for plain OSAL reads.
 #     What the length queries of single entries and the settling pings cost
 #     of that clone's floor; what reading back every value written adds; the
 #     same clone with a stray 0xFE before every reply against the clean one.
 # (b) Host cost per request: 2,000 OSAL reads against an unpaced simulator
 #     through the tool, and the same on the bare terminal (the simulator's
-#     own turnaround), so that the tool's share shows.
+#     own turnaround), so that the tool's share shows (never below 0: a
+#     tool faster than the bare terminal is within its noise).
 # (c) Start-up: process start to the first paint of the main window and the
 #     resident memory then (the tool reports both, see
-#     src/app/startup_report.h), median of 5 runs, offscreen and under Xvfb,
+#     src/app/startup_report.h), against a bare Qt window of the tool's size
+#     with one label, reported the same way (bench/bare_window_bench.cpp):
+#     median of 7 alternating runs of each, offscreen and under Xvfb,
 #     without a coordinator and with two simulators.
+# (e) The output log: 100,000 lines appended to a shown log.
 # (d) File checks: the region and content file checks with repair on
 #     100,000 rows of few or distinct table names, and the 50,000- and
 #     10,000-row figures to show the growth. The growth is judged from
@@ -32,23 +38,32 @@ build=$root/build-release
 tool=$build/src/tessarel
 sim=$build/sim/tessarel-sim
 
+bare=$build/bench/tessarel-bench-bare-window
+
 # 115200 baud, 8N1: ten bit times per byte.
 byte_us=86.8
-startup_runs=5
+startup_runs=7
 
-# Internal: run the tool RUNS times, appending its start-up reports to REPORT
+# Internal: start the tool and the bare window of SIZE in turn, RUNS times
+# each, appending their start-up reports to TOOL_REPORT and BARE_REPORT
 # (used directly and under xvfb-run).
 if [ "${1:-}" = "--startup-runs" ]; then
   for _ in $(seq "$2"); do
     TESSAREL_STARTUP_REPORT="$3" TESSAREL_EXIT_AFTER_STARTUP=1 "$tool" >/dev/null 2>&1
+    TESSAREL_STARTUP_REPORT="$4" TESSAREL_EXIT_AFTER_STARTUP=1 "$bare" "$5" >/dev/null 2>&1
   done
   exit 0
 fi
 
+# say TEXT: what the script is doing, on standard error.
+say() { echo "bench.sh: $*" >&2; }
+
 bash scripts/install-deps.sh --bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tessarel tessarel-sim \
-  tessarel-bench-file-checks tessarel-bench-requests >/dev/null
+say "configuring and building in build-release (Release)"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >&2
+cmake --build "$build" -j"$(nproc)" --target tessarel tessarel-sim tessarel-bench-clone \
+  tessarel-bench-file-checks tessarel-bench-requests tessarel-bench-bare-window \
+  tessarel-bench-log-append >&2
 
 work=$(mktemp -d)
 sim_pids=()
@@ -94,8 +109,8 @@ start_sim() {
 }
 
 # floor_ms LATENCY_MS NAME...: the time the exchanges the simulators NAME
-# traced take at the line rate: every byte received and sent at 86.8 us, and
-# LATENCY_MS for every request received.
+# traced cannot go below: every byte they sent at 86.8 us (the bytes they
+# pace) and LATENCY_MS for every request they received.
 floor_ms() {
   local latency=$1
   shift
@@ -104,7 +119,7 @@ floor_ms() {
     files+=("$work/$name.in" "$work/$name.out")
   done
   awk -v byte_us="$byte_us" -v latency="$latency" '
-    { bytes += length($0) / 2 }
+    FILENAME ~ /\.out$/ { bytes += length($0) / 2 }
     FILENAME ~ /\.in$/ { requests++ }
     END { printf "%.1f", bytes * byte_us / 1000 + requests * latency }' "${files[@]}"
 }
@@ -122,7 +137,7 @@ compare_to_floor() {
 # tessarel-bench-clone SOURCE_PTY TARGET_PTY, which prints "clone_ms X".
 bench_clone() {
   local figure="(a) Clone, default regions, source to target image, paced + 10 ms"
-  cmake --build "$build" -j"$(nproc)" --target tessarel-bench-clone >/dev/null
+  say "(a) clone between two paced simulators"
   local runtime source target out
   runtime=$(mktemp -d "$work/rt.XXXXXX")
   start_sim source "$runtime" --image sim/source_coordinator.img --pace --latency 10
@@ -139,8 +154,9 @@ bench_clone() {
 # extra_cost FIGURE LATENCY_MS NAME...: of the exchanges the simulators NAME
 # traced, the share that whole values and trusted replies cost: the length
 # queries of single entries (a table's first one is asked anyway) and the
-# pings that settle each region, at the line rate, against the whole floor.
-# Each request's reply is the line of the sent trace with the same number.
+# pings that settle each region, at the line rate, against the whole floor
+# (counted as floor_ms counts it). Each request's reply is the line of the
+# sent trace with the same number.
 extra_cost() {
   local figure=$1 latency=$2
   shift 2
@@ -149,7 +165,7 @@ extra_cost() {
     line=$(awk -v byte_us="$byte_us" -v latency="$latency" '
       NR == FNR { sent[FNR] = $0; next }
       {
-        cost = (length($0) + length(sent[FNR])) / 2 * byte_us / 1000 + latency
+        cost = length(sent[FNR]) / 2 * byte_us / 1000 + latency
         all += cost
         if ($0 == "fe00210120") { extra += cost; pings++ }
         else if (substr($0, 1, 8) == "fe052132") {
@@ -173,6 +189,7 @@ extra_cost() {
 # without it, against the clone with it.
 bench_verify_cost() {
   local figure="(a) What reading back adds to that clone (the clone without it)"
+  say "(a) the clone without reading back"
   local runtime source target out ms
   runtime=$(mktemp -d "$work/rt.XXXXXX")
   start_sim source "$runtime" --image sim/source_coordinator.img --pace --latency 10
@@ -190,6 +207,7 @@ bench_verify_cost() {
 # the reader must see through without waiting: against the clean clone.
 bench_noisy_clone() {
   local figure="(a) Clone with a stray 0xFE before every reply, against the clean clone"
+  say "(a) the clone with a stray 0xFE before every reply"
   local runtime source target out noise=() cmd ms
   for cmd in 2101 2107 2108 2109 2113 2132 2133 2135; do
     noise+=(--noise "$cmd=fe")
@@ -211,6 +229,7 @@ bench_noisy_clone() {
 # bare terminal.
 bench_paced_reads() {
   local runtime out way
+  say "(a) 200 OSAL reads, paced"
   for way in tool bare; do
     runtime=$(mktemp -d "$work/rt.XXXXXX")
     start_sim "paced-$way" "$runtime" --image sim/source_coordinator.img --pace --latency 10
@@ -224,13 +243,14 @@ bench_paced_reads() {
 # --- (b) host cost per request ----------------------------------------------
 bench_requests() {
   local runtime out raw tool share goal
+  say "(b) 2,000 OSAL reads, unpaced"
   runtime=$(mktemp -d "$work/rt.XXXXXX")
   start_sim unpaced "$runtime" --image sim/source_coordinator.img
   out=$("$build/bench/tessarel-bench-requests" "$sim_pty" 2000 both)
   stop_sims
   raw=$(value bare_us_per_request "$out")
   tool=$(value tool_us_per_request "$out")
-  share=$(calc "$tool - $raw")
+  share=$(calc "$tool > $raw ? $tool - $raw : 0")
   # What the clone's 1.05 x floor leaves the host: 5 % of the cheapest
   # request's floor, 10 ms plus 11 bytes (a ping and its reply) on the line.
   goal=$(calc "0.05 * (10000 + 11 * $byte_us)")
@@ -241,35 +261,66 @@ bench_requests() {
 }
 
 # --- (c) start-up -----------------------------------------------------------
-# startup_figures LABEL RUNTIME_DIR PLATFORM: median time and memory of
-# $startup_runs starts, in a working folder holding the default data files.
+# median KEY REPORT: the median of KEY= in the start-up report REPORT
+median() {
+  sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$2" | sort -n |
+    awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# spread KEY REPORT: the lowest and highest value of KEY=, "low-high"
+spread() {
+  sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$2" | sort -n | sed -n '1p;$p' | paste -sd-
+}
+
+# startup_figures LABEL RUNTIME_DIR PLATFORM: the tool's start-up time and
+# memory against the bare window's, median of $startup_runs alternating
+# starts of each, in a working folder holding the default data files.
 startup_figures() {
-  local label=$1 runtime=$2 platform=$3 report ms kb
-  report=$work/startup-$platform-$RANDOM.txt
+  local label=$1 runtime=$2 platform=$3 tool_report bare_report size
+  local tool_ms bare_ms tool_kb bare_kb ratio mem_ratio
+  say "(c) start-up, $label"
+  tool_report=$work/startup-tool-$platform-$RANDOM.txt
+  bare_report=$work/startup-bare-$platform-$RANDOM.txt
   local run=$work/run
   mkdir -p "$run" "$work/home"
   cp -n resources/* "$run/"
   (
     cd "$run"
     export HOME=$work/home XDG_RUNTIME_DIR=$runtime
+    # One start first, for the tool's window size (and warm caches).
+    local sizing=$work/sizing-$RANDOM.txt
     if [ "$platform" = xvfb ]; then
       QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash "$root/scripts/bench.sh" --startup-runs "$startup_runs" "$report"
+        bash "$root/scripts/bench.sh" --startup-runs 1 "$sizing" /dev/null 100x100
+      size=$(sed -n 's/.*size=\([0-9x]*\).*/\1/p' "$sizing")
+      QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+        bash "$root/scripts/bench.sh" --startup-runs "$startup_runs" "$tool_report" \
+        "$bare_report" "$size"
     else
+      QT_QPA_PLATFORM=offscreen bash "$root/scripts/bench.sh" --startup-runs 1 "$sizing" \
+        /dev/null 100x100
+      size=$(sed -n 's/.*size=\([0-9x]*\).*/\1/p' "$sizing")
       QT_QPA_PLATFORM=offscreen bash "$root/scripts/bench.sh" --startup-runs "$startup_runs" \
-        "$report"
+        "$tool_report" "$bare_report" "$size"
     fi
   )
-  if [ "$(grep -c '^tessarel startup:' "$report" 2>/dev/null)" != "$startup_runs" ]; then
-    row "(c) Start-up, $label" "did not report" "<= 150 ms, <= 40 MB" misses
+  if [ "$(grep -c '^tessarel startup:' "$tool_report" 2>/dev/null)" != "$startup_runs" ] ||
+    [ "$(grep -c '^tessarel startup:' "$bare_report" 2>/dev/null)" != "$startup_runs" ]; then
+    row "(c) Start-up, $label" "did not report" "<= 1.2 x bare window" misses
     return
   fi
-  ms=$(sed -n 's/.*first_paint_ms=\([0-9.]*\).*/\1/p' "$report" | sort -n | sed -n 3p)
-  kb=$(sed -n 's/.*rss_kb=\([0-9]*\).*/\1/p' "$report" | sort -n | sed -n 3p)
-  row "(c) Start-up to first paint, $label" "$ms ms" "<= 150 ms" \
-    "$(verdict "$(awk "BEGIN { print ($ms <= 150) }")")"
-  row "(c) Resident memory after start-up, $label" "$(calc "$kb / 1024") MB" "<= 40 MB" \
-    "$(verdict "$(awk "BEGIN { print ($kb <= 40 * 1024) }")")"
+  tool_ms=$(median first_paint_ms "$tool_report")
+  bare_ms=$(median first_paint_ms "$bare_report")
+  tool_kb=$(median rss_kb "$tool_report")
+  bare_kb=$(median rss_kb "$bare_report")
+  ratio=$(awk "BEGIN { printf \"%.2f\", $tool_ms / $bare_ms }")
+  mem_ratio=$(awk "BEGIN { printf \"%.2f\", $tool_kb / $bare_kb }")
+  row "(c) Start-up to first paint, $label" \
+    "tool $tool_ms ms ($(spread first_paint_ms "$tool_report")), bare window $bare_ms ms ($(spread first_paint_ms "$bare_report")): $ratio x" \
+    "<= 1.2 x bare window" "$(verdict "$(awk "BEGIN { print ($ratio <= 1.2) }")")"
+  row "(c) Resident memory after start-up, $label" \
+    "tool $(calc "$tool_kb / 1024") MB, bare window $(calc "$bare_kb / 1024") MB: $mem_ratio x" \
+    "<= 1.3 x bare window" "$(verdict "$(awk "BEGIN { print ($mem_ratio <= 1.3) }")")"
 }
 
 bench_startup() {
@@ -293,6 +344,7 @@ check_ms() {
 
 bench_file_checks() {
   local out kind names growth f10 f50 f100
+  say "(d) file checks of 10,000 to 100,000 rows"
   # One process for each size, so that no size runs in memory another left.
   out=$(for rows in 10000 50000 100000; do "$build/bench/tessarel-bench-file-checks" "$rows"; done)
   for kind in region content; do
@@ -309,6 +361,16 @@ bench_file_checks() {
   done
 }
 
+# --- (e) the output log ------------------------------------------------------
+bench_log_append() {
+  local out ms
+  say "(e) 100,000 lines appended to the output log"
+  out=$(QT_QPA_PLATFORM=offscreen "$build/bench/tessarel-bench-log-append" 100000 2>/dev/null)
+  ms=$(value log_append_ms "$out" | cut -d' ' -f1)
+  row "(e) Output log, 100,000 lines appended, offscreen" "${ms} ms" "< 1000 ms" \
+    "$(verdict "$(awk "BEGIN { print ($ms < 1000) }")")"
+}
+
 bench_clone
 bench_verify_cost
 bench_noisy_clone
@@ -316,16 +378,50 @@ bench_paced_reads
 bench_requests
 bench_startup
 bench_file_checks
+bench_log_append
 
 # --- print ------------------------------------------------------------------
+# Each column as wide as its widest cell up to its cap (the caps add up to
+# 114, with the gaps 120); longer cells wrap at spaces onto rows of their own.
 printf '%s\n' "Figure|Measured|Goal|Result" "${rows[@]}" | awk -F'|' '
-  { for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
+  # wrap(TEXT, WIDTH, OUT): TEXT in pieces of at most WIDTH, broken at spaces
+  # where there is one; returns how many.
+  function wrap(text, width, out,    n, cut) {
+    n = 0
+    while (length(text) > width) {
+      cut = width
+      while (cut > 0 && substr(text, cut + 1, 1) != " ") cut--
+      if (cut == 0) cut = width
+      out[++n] = substr(text, 1, cut)
+      text = substr(text, cut + 1)
+      sub(/^ +/, "", text)
+    }
+    out[++n] = text
+    return n
+  }
+  BEGIN { cap[1] = 38; cap[2] = 44; cap[3] = 22; cap[4] = 10 }
+  {
+    for (i = 1; i <= NF; i++) {
+      cell[NR, i] = $i
+      len = length($i) > cap[i] ? cap[i] : length($i)
+      if (len > w[i]) w[i] = len
+    }
+  }
   END {
     for (r = 1; r <= NR; r++) {
-      line = ""
-      for (i = 1; i <= 4; i++) line = line sprintf("%-" (w[i] + 2) "s", cell[r, i])
-      sub(/ +$/, "", line)
-      print line
+      lines = 1
+      for (i = 1; i <= 4; i++) {
+        n = wrap(cell[r, i], w[i], piece)
+        for (k = 1; k <= n; k++) part[i, k] = piece[k]
+        count[i] = n
+        if (n > lines) lines = n
+      }
+      for (k = 1; k <= lines; k++) {
+        line = ""
+        for (i = 1; i <= 4; i++) line = line sprintf("%-" (w[i] + 2) "s", k <= count[i] ? part[i, k] : "")
+        sub(/ +$/, "", line)
+        print line
+      }
       if (r == 1) {
         rule = ""
         for (i = 1; i <= 4; i++) { s = sprintf("%" w[i] "s", ""); gsub(/ /, "-", s); rule = rule s "  " }

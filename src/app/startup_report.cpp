@@ -97,11 +97,13 @@ void StartupReport::report() {
     const qint64 start = process_start_ns();
     const QByteArray line = QStringLiteral(
                                 "tessarel startup: first_paint_ms=%1 paint_event_ms=%2 main_ms=%3 "
-                                "rss_kb=%4\n")
+                                "rss_kb=%4 size=%5x%6\n")
                                 .arg(start < 0 ? -1.0 : ms(painted - start), 0, 'f', 1)
                                 .arg(start < 0 ? -1.0 : ms(paint_event_ns_ - start), 0, 'f', 1)
                                 .arg(ms(painted - main_entered_ns_), 0, 'f', 1)
                                 .arg(resident_kb())
+                                .arg(window_.width())
+                                .arg(window_.height())
                                 .toUtf8();
     if (target_ == QLatin1String("1")) {
         std::fputs(line.constData(), stderr);

@@ -14,13 +14,13 @@ class QWidget;
 //
 // The line reads
 //
-//   tessarel startup: first_paint_ms=A paint_event_ms=B main_ms=C rss_kb=D
+//   tessarel startup: first_paint_ms=A paint_event_ms=B main_ms=C rss_kb=D size=WxH
 //
 // A is the time from the process's start (its start time as the kernel keeps
 // it, in clock ticks of 10 ms, so A may be up to one tick long) until the
 // window's first paint has been done; B until that paint's event reached the
 // window; C the time from main() to the first paint done; D the resident
-// memory (VmRSS) then.
+// memory (VmRSS) then; W and H the window's size.
 class StartupReport : public QObject {
 public:
     // `main_entered_ns`: boot_clock_ns() at the start of main().
