@@ -1,27 +1,24 @@
 #include "device/port_discovery.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
-#include <QSet>
 
+#include "device/discovery_rules.h"
 #include "device/exchange.h"
 #include "device/frames.h"
-#if defined(Q_OS_WIN)
-#include "device/windows_port_lister.h"
-#endif
+#include "device/system_ports.h"
+
+// The part of discovery shared by every platform: the maker rule, the
+// interface rule and the ping, applied to a listing of ports. The listing
+// itself, and on Linux the simulated coordinators' links, come from the part
+// for the build's platform (system_ports.h).
 
 namespace {
 
-const QString kMakerFull = QStringLiteral("Corveth Incorporated");
-const QString kMakerShort = QStringLiteral("Corveth");
-const QString kMacCallOutDir = QStringLiteral("/dev/cu.");
-const QString kMacCallOut = QStringLiteral("/dev/cu.usbmodemL");
-const QString kMacTty = QStringLiteral("/dev/tty.usbmodemL");
+std::string text(const QString& s) {
+    return s.toStdString();
+}
 
 // Opens, pings and closes one candidate. A port that cannot be opened or
 // fails underneath the ping counts as not answering.
@@ -37,7 +34,8 @@ bool answers_ping(const DiscoveryEnv& env, const QString& path) {
 QStringList discover_windows(const DiscoveryEnv& env) {
     QStringList found;
     for (const PortInfo& p : env.list_ports()) {
-        if (p.manufacturer != kMakerFull || !p.hardware_id.endsWith(QLatin1Char('0'))) {
+        if (!is_full_maker_name(text(p.manufacturer)) ||
+            !names_first_interface(text(p.hardware_id))) {
             continue;
         }
         if (answers_ping(env, p.device)) {
@@ -52,15 +50,15 @@ QStringList discover_macos(const DiscoveryEnv& env) {
     // tty node; discovery works on the call-out nodes alone.
     QStringList paths;
     for (const PortInfo& p : env.list_ports()) {
-        if ((p.manufacturer == kMakerShort || p.manufacturer == kMakerFull) &&
-            p.device.startsWith(kMacCallOutDir) && !paths.contains(p.device)) {
+        if (is_maker_name(text(p.manufacturer)) && is_call_out_node(text(p.device)) &&
+            !paths.contains(p.device)) {
             paths.append(p.device);
         }
     }
     QStringList found;
     for (const QString& path : paths) {
-        if (answers_ping(env, path) && path.contains(QStringLiteral("usbmodemL"))) {
-            found.append(path.startsWith(kMacCallOut) ? path.mid(kMacCallOut.size()) : path);
+        if (answers_ping(env, path) && is_coordinator_modem(text(path))) {
+            found.append(QString::fromStdString(modem_display_name(text(path))));
         }
     }
     return found;
@@ -68,28 +66,24 @@ QStringList discover_macos(const DiscoveryEnv& env) {
 
 // Keeps, of each USB device, only its lowest-numbered serial interface.
 QVector<PortInfo> first_interfaces(const QVector<PortInfo>& ports) {
-    QVector<PortInfo> kept;
+    std::vector<UsbPlace> places;
     for (const PortInfo& p : ports) {
-        bool lower_exists = false;
-        if (!p.usb_device.isEmpty() && p.interface_number >= 0) {
-            for (const PortInfo& q : ports) {
-                if (q.usb_device == p.usb_device && q.interface_number >= 0 &&
-                    q.interface_number < p.interface_number) {
-                    lower_exists = true;
-                }
-            }
-        }
-        if (!lower_exists) {
-            kept.append(p);
+        places.push_back(UsbPlace{text(p.usb_device), p.interface_number});
+    }
+    const std::vector<bool> kept = lowest_interfaces(places);
+    QVector<PortInfo> out;
+    for (int i = 0; i < ports.size(); ++i) {
+        if (kept[static_cast<std::size_t>(i)]) {
+            out.append(ports[i]);
         }
     }
-    return kept;
+    return out;
 }
 
 QStringList discover_linux(const DiscoveryEnv& env) {
     QVector<PortInfo> makers;
     for (const PortInfo& p : env.list_ports()) {
-        if (p.manufacturer == kMakerFull || p.manufacturer == kMakerShort) {
+        if (is_maker_name(text(p.manufacturer))) {
             makers.append(p);
         }
     }
@@ -106,62 +100,6 @@ QStringList discover_linux(const DiscoveryEnv& env) {
         }
     }
     return found;
-}
-
-// A folder that only its owner, the current user, can change.
-bool private_folder(const QString& path) {
-    struct stat st {};
-    if (lstat(QFile::encodeName(path).constData(), &st) != 0) {
-        return false;
-    }
-    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-int read_sysfs_hex(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    bool ok = false;
-    const int v = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok, 16);
-    return ok ? v : -1;
-}
-
-// Linux: finds the USB interface a tty belongs to through sysfs.
-void add_usb_interface(PortInfo& info, const QString& port_name) {
-    QString dir =
-        QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(port_name)).canonicalFilePath();
-    for (int up = 0; up < 3 && !dir.isEmpty(); ++up) {
-        if (QFileInfo::exists(dir + QStringLiteral("/bInterfaceNumber"))) {
-            info.interface_number = read_sysfs_hex(dir + QStringLiteral("/bInterfaceNumber"));
-            info.usb_device = QFileInfo(dir).path();
-            return;
-        }
-        dir = QFileInfo(dir).path();
-    }
-}
-
-QVector<PortInfo> list_system_ports() {
-    QVector<PortInfo> out;
-#if defined(Q_OS_WIN)
-    // Qt does not give the hardware id with its interface number; the
-    // system's device set-up interface does.
-    for (const SetupPortRecord& record : list_setup_ports()) {
-        const PortInfo p = port_info_from_setup(record);
-        if (!p.device.isEmpty()) {
-            out.append(p);
-        }
-    }
-#else
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        PortInfo p;
-        p.manufacturer = info.manufacturer();
-        p.device = info.systemLocation();
-        add_usb_interface(p, info.portName());
-        out.append(p);
-    }
-#endif
-    return out;
 }
 
 }  // namespace
@@ -220,7 +158,7 @@ QString device_path_for(Platform platform, const QString& display_name,
         case Platform::Windows:
             return display_name;
         case Platform::MacOS:
-            return kMacTty + display_name;
+            return QString::fromStdString(modem_tty_path(text(display_name)));
         case Platform::Linux:
             if (display_name.startsWith(kSimPrefix)) {
                 return trusted_announced_target(announce_dir, display_name.mid(kSimPrefix.size()));
@@ -234,14 +172,6 @@ QString device_path_for(Platform platform, const QString& display_name,
 
 QString device_path_for(const QString& display_name) {
     return device_path_for(host_platform(), display_name, default_announce_dir());
-}
-
-QString default_announce_dir() {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        return QFile::decodeName(runtime) + QStringLiteral("/tessarel/coordinators");
-    }
-    return QStringLiteral("/tmp/tessarel-%1/coordinators").arg(getuid());
 }
 
 QStringList announced_names(const QString& announce_dir) {
@@ -258,27 +188,4 @@ QStringList announced_names(const QString& announce_dir) {
         }
     }
     return names;
-}
-
-QString trusted_announced_target(const QString& announce_dir, const QString& name) {
-    if (announce_dir.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/'))) {
-        return QString();
-    }
-    // The folder and the one above it must be the user's own and closed to others.
-    if (!private_folder(announce_dir) || !private_folder(QFileInfo(announce_dir).path())) {
-        return QString();
-    }
-    const QFileInfo link(announce_dir + QLatin1Char('/') + name);
-    if (!link.isSymLink()) {
-        return QString();
-    }
-    const QString target = link.canonicalFilePath();
-    if (!target.startsWith(QStringLiteral("/dev/pts/"))) {
-        return QString();
-    }
-    struct stat st {};
-    if (stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISCHR(st.st_mode)) {
-        return QString();
-    }
-    return target;
 }

@@ -15,6 +15,7 @@
 struct PortInfo {
     QString device;             // Windows: COMn; elsewhere the device path
     QString manufacturer;       // USB manufacturer string
+    QString product;            // USB product string, where the platform gives it
     QString hardware_id;        // Windows hardware id text, ending with its interface number
     QString usb_device;         // Linux: the USB device the port belongs to
     int interface_number = -1;  // USB interface number, -1 unknown
@@ -58,6 +59,9 @@ QString device_path_for(const QString& display_name);
 // Port settings of discovery on each platform.
 PortSettings discovery_settings(Platform platform);
 
+// Simulated coordinators are announced on Linux only (linux_announced_links.cpp);
+// on the other platforms these two give "".
+//
 // Linux: the per-user folder where simulated coordinators are announced:
 // $XDG_RUNTIME_DIR/tessarel/coordinators, or /tmp/tessarel-<uid>/coordinators.
 QString default_announce_dir();
