@@ -521,6 +521,16 @@ private:
     Clock::time_point hangup_deadline_{};
 };
 
+// The simulator's own path, for finding the images installed beside it.
+std::string own_path(const char* argv0) {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+        return std::string(buf, static_cast<std::size_t>(n));
+    }
+    return argv0;
+}
+
 }  // namespace
 }  // namespace sim
 
@@ -536,8 +546,14 @@ int main(int argc, char** argv) {
         std::fputs(usage_text().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("tessarel-sim %s\n", TESSAREL_VERSION);
+        return 0;
+    }
+    const std::string image =
+        find_image(options.image, image_folders(own_path(argv[0]), TESSAREL_SIM_SOURCE_DIR));
     NvMemory memory;
-    if (!options.image.empty() && !load_image(options.image, memory, error)) {
+    if (!image.empty() && !load_image(image, memory, error)) {
         std::fprintf(stderr, "tessarel-sim: %s\n", error.c_str());
         return 1;
     }

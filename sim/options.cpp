@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <sys/stat.h>
 #include <cstdlib>
 
 namespace sim {
@@ -135,6 +136,10 @@ bool parse_options(const std::vector<std::string>& args, Options& o, std::string
             o.help = true;
             return true;
         }
+        if (opt == "--version" || opt == "-v") {
+            o.version = true;
+            return true;
+        }
         if (opt == "--pace") {
             o.pace = true;
             continue;
@@ -241,13 +246,17 @@ requests until SIGINT or SIGTERM. SIGUSR1 saves the memory to --save and
 prints "saved" on stdout.
 
   --name NAME        letters, digits, "-" and "_"; the tool lists it as sim-NAME
-  --image FILE       start from this image (default: empty memory)
+  --image FILE       start from this image (default: empty memory). A bare
+                     file name that is not in the working folder is looked up
+                     among the shipped images, source_coordinator.img and
+                     target_coordinator.img, in <prefix>/share/tessarel/sim
   --save FILE        write the memory here at exit and on SIGUSR1
   --trace FILE       append every received frame with a good FCS, as hex
   --trace-sent FILE  append everything sent, as hex: one line for each reply
                      (with the noise and unsolicited frames before it) and
                      each frame sent later by itself
   --help             this text
+  --version          the simulator's name and version
 
 Faults (each may be given many times). SEL is CMD0CMD1 in hex, optionally
 followed by /ITEM and /SUB (four hex digits each): 2108, 2108/0021,
@@ -293,6 +302,35 @@ lines and lines starting with "#" are skipped):
   name : 0xITEM : 0xLEN : DATA                   OSAL item
   name : 0xITEM : 0xSYS : 0xSUB : 0xLEN : DATA   multi-page entry
 )";
+}
+
+std::vector<std::string> image_folders(const std::string& program, const std::string& source_dir) {
+    std::vector<std::string> folders;
+    const std::size_t slash = program.rfind('/');
+    if (slash != std::string::npos) {
+        folders.push_back(program.substr(0, slash + 1) + "../share/tessarel/sim");
+    }
+    if (!source_dir.empty()) {
+        folders.push_back(source_dir);
+    }
+    return folders;
+}
+
+std::string find_image(const std::string& value, const std::vector<std::string>& folders) {
+    const auto is_file = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    if (value.empty() || value.find('/') != std::string::npos || is_file(value)) {
+        return value;
+    }
+    for (const std::string& folder : folders) {
+        const std::string path = folder + "/" + value;
+        if (is_file(path)) {
+            return path;
+        }
+    }
+    return value;
 }
 
 }  // namespace sim

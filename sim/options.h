@@ -56,12 +56,25 @@ struct Options {
     int latency_ms = 0;
     int boot_ms = 300;  // how long a reset takes before the device listens again
     bool help = false;
+    bool version = false;
 };
 
 // False with `error` set when the command line is wrong.
 bool parse_options(const std::vector<std::string>& args, Options& options, std::string& error);
 
 std::string usage_text();
+
+// The folders that hold the images shipped with the simulator, in the order
+// they are searched: share/tessarel/sim beside the folder of `program` (the
+// simulator's own path, as installed: <prefix>/bin/tessarel-sim), then
+// `source_dir`, the source tree's sim/ for a simulator run from its build
+// folder. An empty `source_dir` is left out.
+std::vector<std::string> image_folders(const std::string& program, const std::string& source_dir);
+
+// The file that "--image VALUE" loads: VALUE itself when that is a file or
+// holds a "/"; otherwise the first file of that name in `folders`, or VALUE
+// itself when none holds one (loading it then says what is wrong).
+std::string find_image(const std::string& value, const std::vector<std::string>& folders);
 
 // Letters, digits, "-" and "_", 1 to 64 characters.
 bool valid_name(const std::string& name);
