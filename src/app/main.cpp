@@ -18,6 +18,14 @@ int main(int argc, char** argv) {
     if (const std::optional<int> done = answer_help_or_version(argc, argv)) {
         return *done;
     }
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    // Without a display Qt would end the program with a long message of its own.
+    if (!display_available(arguments, QProcessEnvironment::systemEnvironment())) {
+        return refuse_without_display(arguments);
+    }
     QApplication qt(argc, argv);
     if (const std::optional<int> wrong = reject_unknown_options(QCoreApplication::arguments())) {
         return *wrong;
