@@ -145,12 +145,8 @@ bool region_lines(const QString& id_file, PrintingLog& log, Console& console,
 // in the clone mark without it. Empty when the file lists no region.
 QStringList listed_regions(const QStringList& lines) {
     QStringList names;
-    for (const QString& line : lines) {
-        const QStringList fields = split_fields(line);
-        if (is_region_row(fields)) {
-            const QString& name = fields.at(0);
-            names.append(name.endsWith(QLatin1Char('*')) ? strip_clone_mark(name) : name);
-        }
+    for (const RegionRow& row : region_rows(lines)) {
+        names.append(row.name);
     }
     if (names.isEmpty() || max_width_file(lines) == 0) {
         return {};

@@ -10,6 +10,7 @@
 #include "files/content_rows.h"
 #include "files/file_checks.h"
 #include "files/multi_page_keywords.h"
+#include "files/region_file.h"
 #include "files/text_lines.h"
 
 namespace {
@@ -164,11 +165,9 @@ ReadResult read_from_selections(FlowContext& flow, BarSpan span, const QString& 
 
     // In the order of the file, whatever the order of the selection.
     QList<QStringList> to_read;
-    for (const QString& line : lines) {
-        const QStringList fields = split_fields(line);
-        const QString name = strip_clone_mark(fields.at(0));
-        if (fields.at(0) != kHeaderName && !name.isEmpty() && result.regions.contains(name)) {
-            to_read.append(fields);
+    for (const RegionRow& row : region_rows(lines)) {
+        if (result.regions.contains(row.name)) {
+            to_read.append(row.fields);
         }
     }
 
@@ -203,13 +202,11 @@ ReadResult clone_content_read(FlowContext& flow, BarSpan span, const QString& id
     // lines in the order of the file.
     QStringList marked_names;
     QList<QStringList> to_read;
-    for (const QString& line : lines) {
-        const QStringList fields = split_fields(line);
-        const QString& name = fields.at(0);
-        if (name.endsWith(QLatin1Char('*')) && !strip_clone_mark(name).isEmpty()) {
-            add_once(marked_names, name);
-            add_once(result.regions, strip_clone_mark(name));
-            to_read.append(fields);
+    for (const RegionRow& row : region_rows(lines)) {
+        if (row.marked) {
+            add_once(marked_names, row.fields.at(0));
+            add_once(result.regions, row.name);
+            to_read.append(row.fields);
         }
     }
     if (marked_names.isEmpty()) {

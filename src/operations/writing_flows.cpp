@@ -249,7 +249,8 @@ bool is_multi_page_row(const FlowContext& flow, const QStringList& f) {
     return f.size() >= 6 && flow.keywords.matches(f.at(0));
 }
 
-bool is_region_row(const QStringList& f) {
+// A row of a content file that names a value: a name that is not the header's.
+bool is_content_row(const QStringList& f) {
     return !f.at(0).isEmpty() && f.at(0) != kHeaderName;
 }
 
@@ -450,7 +451,7 @@ WriteResult write_from_file(FlowContext& flow, BarSpan span, const QString& cont
     QList<QStringList> rows;
     for (const QString& line : lines) {
         const QStringList fields = split_fields(line);
-        if (is_region_row(fields)) {
+        if (is_content_row(fields)) {
             rows.append(fields);
         }
     }
@@ -479,7 +480,7 @@ WriteResult clone_content_write(FlowContext& flow, BarSpan span, const QString& 
     QList<QStringList> rows;
     for (const QString& line : lines) {
         const QStringList fields = split_fields(line);
-        if (is_region_row(fields) && fields.at(0).endsWith(QLatin1Char('*'))) {
+        if (is_content_row(fields) && fields.at(0).endsWith(QLatin1Char('*'))) {
             rows.append(fields);
         }
     }

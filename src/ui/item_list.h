@@ -36,3 +36,7 @@ public:
 protected:
     ~ItemList() = default;
 };
+
+// The texts of the selected items of `list`, in list order whatever the
+// order they were selected in.
+QStringList selected_texts(const ItemList& list);

@@ -45,6 +45,85 @@ QStringList mode_hints(Mode mode, bool no_ports) {
             QStringLiteral("To start the network go to Tools -> Form Network")};
 }
 
+// The regions of the region file in use, and those marked for cloning; a
+// log line and false when there is nothing to list.
+bool regions_to_list(MainWindow& window, const QString& id_file, QStringList& names,
+                     QStringList& marked) {
+    if (prelim_file_check(window, id_file)) {
+        return false;
+    }
+    QStringList lines;
+    QString error;
+    if (!read_text_lines(id_file, lines, &error)) {
+        window.clear_log();
+        window.append_line(
+            QStringLiteral("Could not read %1: %2").arg(file_name_of(id_file), error));
+        return false;
+    }
+    // Rows without a second field (a line edited since the last check that
+    // has no ":", or nothing after it) are passed over like any other
+    // non-region line.
+    for (const RegionRow& row : region_rows(lines)) {
+        names.append(row.name);
+        if (row.marked) {
+            marked.append(row.name);
+        }
+    }
+    if (names.isEmpty() || max_width_file(lines) == 0) {
+        window.clear_log();
+        window.append_line(QStringLiteral("No Content in %1").arg(file_name_of(id_file)));
+        return false;
+    }
+    return true;
+}
+
+// Enables the lists the mode uses and disables the others. Selections are
+// cleared first, so a list disabled now keeps no hidden selection.
+void enable_lists_of_mode(MainWindow& window, Mode mode) {
+    ItemList& read_ports = window.ports().read_ports();
+    ItemList& write_ports = window.ports().write_ports();
+    read_ports.clear_selection_all();
+    write_ports.clear_selection_all();
+    read_ports.set_enabled(mode == Mode::Read || mode == Mode::Clone);
+    write_ports.set_enabled(mode == Mode::Write || mode == Mode::Clone);
+    window.reading().region_list().set_enabled(mode == Mode::Read || mode == Mode::Clone);
+}
+
+// The switch and the value entries: usable only when writing, the switch off
+// in every other mode.
+void set_up_writing_panel(WritingPanel& writing, Mode mode) {
+    if (mode == Mode::Write) {
+        writing.set_switch_enabled(true);
+    } else {
+        writing.set_switch_enabled(false);
+        writing.set_write_from_file(false);
+    }
+    writing.set_marker_shown(false);
+    writing.set_value_entries_enabled(mode == Mode::Write);
+}
+
+// Fills the region list afresh ("All Regions" first); in a clone the marked
+// regions are selected. A disabled list ignores these requests and keeps its
+// items.
+void fill_region_list(ItemList& regions, Mode mode, const QStringList& names,
+                      const QStringList& marked) {
+    regions.delete_all();
+    regions.insert_item(QStringLiteral("All Regions"));
+    for (const QString& name : names) {
+        regions.insert_item(name);
+    }
+    if (mode != Mode::Clone) {
+        return;
+    }
+    for (const QString& name : marked) {
+        const int row = regions.item_texts().indexOf(name);
+        if (row >= 0) {
+            regions.activate(row);
+            regions.select_index(row);
+        }
+    }
+}
+
 }  // namespace
 
 void feature_action(MainWindow& window, const Workspace& workspace) {
@@ -53,93 +132,19 @@ void feature_action(MainWindow& window, const Workspace& workspace) {
     window.output().set_start_enabled(true);
     MenuBar& menus = window.menus();
     menus.set_enabled(MenuBar::Entry::Start, true);
-    const QString& id_file = workspace.id_file;
-    if (prelim_file_check(window, id_file)) {
+    QStringList names;
+    QStringList marked;
+    if (!regions_to_list(window, workspace.id_file, names, marked)) {
         return;
     }
-    QStringList lines;
-    QString error;
-    if (!read_text_lines(id_file, lines, &error)) {
-        window.clear_log();
-        window.append_line(
-            QStringLiteral("Could not read %1: %2").arg(file_name_of(id_file), error));
-        return;
-    }
-    bool no_content = max_width_file(lines) == 0;
-
-    // Rows without a second field (a line edited since the last check that
-    // has no ":", or nothing after it) are passed over like any other
-    // non-region line.
-    QStringList region_names;
-    QStringList clone_names;
-    for (const QString& line : lines) {
-        const QStringList fields = split_fields(line);
-        if (is_region_row(fields)) {
-            region_names.append(fields.at(0));
-        }
-    }
-    if (region_names.isEmpty()) {
-        no_content = true;
-    }
-    for (QString& name : region_names) {
-        if (name.endsWith(QLatin1Char('*'))) {
-            name = strip_clone_mark(name);
-            clone_names.append(name);
-        }
-    }
-
-    if (no_content) {
-        window.clear_log();
-        window.append_line(QStringLiteral("No Content in %1").arg(file_name_of(id_file)));
-        return;
-    }
-
-    ItemList& read_ports = window.ports().read_ports();
-    ItemList& write_ports = window.ports().write_ports();
-    ItemList& regions = window.reading().region_list();
-    WritingPanel& writing = window.writing();
-
-    const bool no_ports = write_ports.item_count() == 0;
+    const bool no_ports = window.ports().write_ports().item_count() == 0;
     menus.set_enabled(MenuBar::Entry::FormNetwork, !no_ports);
     menus.set_enabled(MenuBar::Entry::Reset, !no_ports);
 
     const Mode mode = window.applications().mode();
-    const bool reads = mode == Mode::Read || mode == Mode::Clone;
-    const bool writes = mode == Mode::Write || mode == Mode::Clone;
-    // a. Selections first, so a list disabled now keeps its hidden selection.
-    read_ports.clear_selection_all();
-    write_ports.clear_selection_all();
-    // b, c, d.
-    read_ports.set_enabled(reads);
-    write_ports.set_enabled(writes);
-    regions.set_enabled(reads);
-    // e.
-    if (mode == Mode::Write) {
-        writing.set_switch_enabled(true);
-    } else {
-        writing.set_switch_enabled(false);
-        writing.set_write_from_file(false);
-    }
-    // f, g.
-    writing.set_marker_shown(false);
-    writing.set_value_entries_enabled(mode == Mode::Write);
-    // h. A disabled region list ignores these requests and keeps its items.
-    regions.delete_all();
-    regions.insert_item(QStringLiteral("All Regions"));
-    for (const QString& name : region_names) {
-        regions.insert_item(name);
-    }
-    // i.
-    if (mode == Mode::Clone) {
-        for (const QString& name : clone_names) {
-            const int row = regions.item_texts().indexOf(name);
-            if (row >= 0) {
-                regions.activate(row);
-                regions.select_index(row);
-            }
-        }
-    }
-    // j.
+    enable_lists_of_mode(window, mode);
+    set_up_writing_panel(window.writing(), mode);
+    fill_region_list(window.reading().region_list(), mode, names, marked);
     window.clear_log();
     for (const QString& hint : mode_hints(mode, no_ports)) {
         window.append_line(hint);

@@ -49,11 +49,8 @@ void read_settings(MainWindow& window, Workspace& workspace) {
         if (max_width_file(lines) != 0) {
             regions.insert_item(QStringLiteral("All Regions"));
         }
-        for (const QString& line : lines) {
-            const QStringList fields = split_fields(line);
-            if (is_region_row(fields)) {
-                regions.insert_item(strip_clone_mark(fields.at(0)));
-            }
+        for (const RegionRow& row : region_rows(lines)) {
+            regions.insert_item(row.name);
         }
     }
     regions.set_enabled(false);
@@ -64,10 +61,9 @@ void write_settings(MainWindow& window, Workspace& workspace) {
     QStringList lines;
     QStringList value_names;
     if (checked_region_lines(window, workspace.id_file, workspace.multi_page_keywords, lines)) {
-        for (const QString& line : lines) {
-            const QStringList fields = split_fields(line);
-            if (is_region_row(fields) && !workspace.multi_page_keywords.matches(fields.at(0))) {
-                value_names.append(strip_clone_mark(fields.at(0)));
+        for (const RegionRow& row : region_rows(lines)) {
+            if (!workspace.multi_page_keywords.matches(row.fields.at(0))) {
+                value_names.append(row.name);
             }
         }
     }

@@ -21,14 +21,6 @@
 
 namespace {
 
-QStringList selected_texts(const ItemList& list) {
-    QStringList texts;
-    for (int row : list.selected_indices()) {
-        texts.append(list.item_text(row));
-    }
-    return texts;
-}
-
 SavedChoices window_choices(MainWindow& window, const Workspace& workspace) {
     SavedChoices c;
     c.mode = static_cast<int>(window.applications().mode());

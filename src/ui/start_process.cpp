@@ -16,17 +16,6 @@
 
 namespace {
 
-// The texts of the selected items, in list order.
-QStringList selected_texts(const ItemList& list) {
-    QList<int> rows = list.selected_indices();
-    std::sort(rows.begin(), rows.end());
-    QStringList texts;
-    for (int row : rows) {
-        texts.append(list.item_text(row));
-    }
-    return texts;
-}
-
 // The port a list gives: its active item; the first item in a list where
 // nothing was made active yet; "" in an empty list.
 QString active_text(const ItemList& list) {

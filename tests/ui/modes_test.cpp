@@ -97,11 +97,11 @@ TEST_F(WindowTest, CloneContentPreselectsMarkedRegionsAndWriteKeepsThemHidden) {
     ports = {"sim-a"};
     start();
     auto* regions = named<SelectionList>("Reading Settings");
-    // After start-up a leading "*" is not shown...
+    // A leading "*" is not shown, after start-up or a mode change: the
+    // reading flows look the region up by its name without marks.
     EXPECT_EQ(regions->item_texts(), (QStringList{"All Regions", "A", "B", "D", "C", "B"}));
     choose_mode("Clone Content");
-    // ...but the mode change keeps it.
-    EXPECT_EQ(regions->item_texts(), (QStringList{"All Regions", "A", "B", "*D", "C", "B"}));
+    EXPECT_EQ(regions->item_texts(), (QStringList{"All Regions", "A", "B", "D", "C", "B"}));
     // Marked A, C and B are selected in that order, each made active in turn;
     // of the two rows named B the first is taken.
     EXPECT_EQ(regions->selected_indices(), (QList<int>{1, 2, 4}));
@@ -110,7 +110,7 @@ TEST_F(WindowTest, CloneContentPreselectsMarkedRegionsAndWriteKeepsThemHidden) {
 
     choose_mode("Write to new ZC");
     EXPECT_FALSE(regions->isEnabled());
-    EXPECT_EQ(regions->item_texts(), (QStringList{"All Regions", "A", "B", "*D", "C", "B"}));
+    EXPECT_EQ(regions->item_texts(), (QStringList{"All Regions", "A", "B", "D", "C", "B"}));
     EXPECT_EQ(regions->selected_indices(), (QList<int>{1, 2, 4}));
     EXPECT_FALSE(regions->selection_shown());
     EXPECT_EQ(win().log_lines(), kWriteHints);
