@@ -175,7 +175,7 @@ QStringList content_regions(const QString& content_file) {
     for (const QString& line : lines) {
         const QStringList fields = split_fields(line);
         const QString bare = strip_clone_mark(fields.at(0));
-        if (!fields.at(0).isEmpty() && fields.at(0) != QLatin1String("NV Region") &&
+        if (!fields.at(0).isEmpty() && fields.at(0) != kHeaderName &&
             !bare.isEmpty() && !regions.contains(bare)) {
             regions.append(bare);
         }

@@ -60,7 +60,7 @@ QMap<QString, QSet<QString>> content_value_keys(const QString& content_file, boo
     for (const QString& line : lines) {
         const QStringList f = split_fields(line);
         const QString region = strip_clone_mark(f.at(0));
-        if (region.isEmpty() || f.at(0) == QLatin1String("NV Region") ||
+        if (region.isEmpty() || f.at(0) == kHeaderName ||
             (marked_only && !f.at(0).endsWith(QLatin1Char('*')))) {
             continue;
         }

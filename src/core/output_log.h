@@ -18,3 +18,12 @@ public:
     virtual int line_count() const = 0;
     virtual QString line(int i) const = 0;
 };
+
+// Appending a line as the device commands (write_func) and the flows
+// (update_output) name it: the one and only way either adds to the log.
+inline void write_func(OutputLog& log, const QString& message) {
+    log.append_line(message);
+}
+inline void update_output(OutputLog& log, const QString& message) {
+    log.append_line(message);
+}

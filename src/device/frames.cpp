@@ -60,7 +60,3 @@ bool reply_fcs_ok(const QString& reply) {
 QString reply_code(const QString& reply) {
     return reply.mid(2, 6);
 }
-
-void write_func(OutputLog& log, const QString& message) {
-    log.append_line(message);
-}

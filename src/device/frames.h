@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-class OutputLog;
+#include "core/output_log.h"
+
 class SerialLink;
 
 // Command frames: SOF 0xFE, LEN, CMD0, CMD1, DATA, FCS (XOR of everything
@@ -27,8 +28,9 @@ QByteArray request_finish(QByteArray request);
 // Writes a finished request to the port in one write.
 void send_request(SerialLink& port, const QByteArray& request);
 
-// Reads the reply to `request` without any of the bookkeeping of
-// send_and_read (device/exchange.h): the next whole frame whose CMD0 is the
+// Only the tests of the frame reader use this: the commands go through
+// send_and_read (device/exchange.h), which keeps the link in step.
+// Reads the reply to `request` without any of that bookkeeping: the next whole frame whose CMD0 is the
 // request's with 0x40 set and whose CMD1 is the request's (see read_frame in
 // device/reply_reader.h). Returns its reply text, a damaged or short reply
 // when nothing better came, or "" when no reply came.
@@ -42,6 +44,3 @@ QString reply_status(const QString& reply);
 bool reply_fcs_ok(const QString& reply);
 // Characters 2-7 (CMD0, CMD1, status), as failure messages quote a reply.
 QString reply_code(const QString& reply);
-
-// Appends one line to the output log.
-void write_func(OutputLog& log, const QString& message);

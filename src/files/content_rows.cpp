@@ -1,5 +1,7 @@
 #include "files/content_rows.h"
 
+#include "files/text_lines.h"
+
 namespace {
 
 // "0x" and `digits` upper-case hex digits, zero-filled.
@@ -21,7 +23,7 @@ QString blanks(int n) {
 
 // "NV Region" padded like a name of the column.
 QString header_name_field(int width) {
-    return QStringLiteral("NV Region").leftJustified(width + 5, QLatin1Char(' '));
+    return kHeaderName.leftJustified(width + 5, QLatin1Char(' '));
 }
 
 }  // namespace

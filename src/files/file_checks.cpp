@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kHeaderName = QStringLiteral("NV Region");
-
 // Replaces whatever the log holds by `lines`, so that the reason stands alone.
 void report(OutputLog& log, const QStringList& lines) {
     log.clear_log();

@@ -21,8 +21,8 @@ bool checked_region_lines(OutputLog& log, const QString& path, MultiPageKeywords
 }
 
 bool is_region_row(const QStringList& fields) {
-    return fields.size() >= 2 && !fields.at(0).isEmpty() &&
-           fields.at(0) != QLatin1String("NV Region") && !fields.at(1).isEmpty();
+    return fields.size() >= 2 && !fields.at(0).isEmpty() && fields.at(0) != kHeaderName &&
+           !fields.at(1).isEmpty();
 }
 
 QList<RegionRow> region_rows(const QStringList& lines) {

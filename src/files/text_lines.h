@@ -35,6 +35,9 @@ QString decode_text(const QByteArray& bytes);
 // on Windows).
 QByteArray encode_text(const QString& text);
 
+// The first field of the header row of the region and content files.
+inline const QString kHeaderName = QStringLiteral("NV Region");
+
 // One row split by the reading rule: at every ":", each field with the blanks
 // at both ends stripped.
 QStringList split_fields(const QString& line);

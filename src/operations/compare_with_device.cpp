@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kHeaderName = QStringLiteral("NV Region");
-
 // One value of the content file to compare.
 struct FileValue {
     QString region;

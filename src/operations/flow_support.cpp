@@ -4,10 +4,6 @@
 #include "core/progress.h"
 #include "device/nv_values.h"
 
-void update_output(OutputLog& log, const QString& message) {
-    log.append_line(message);
-}
-
 bool check_hex(const QString& text) {
     return !is_hex_digits(text);
 }

@@ -4,8 +4,9 @@
 #include <QString>
 #include <functional>
 
+#include "core/output_log.h"
+
 class MultiPageKeywords;
-class OutputLog;
 class Progress;
 class SerialLink;
 
@@ -24,9 +25,6 @@ struct FlowContext {
     // held_success), to be logged once the values read back as written.
     bool hold_write_success = false;
 };
-
-// Appends a line at the end of the log and scrolls to it.
-void update_output(OutputLog& log, const QString& message);
 
 // True as soon as one character is not a hex digit; false for the empty text.
 bool check_hex(const QString& text);

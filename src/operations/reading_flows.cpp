@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kHeaderName = QStringLiteral("NV Region");
-
 // Starts the new content of the content file. False, with a line in the log,
 // when there is no file to replace or no replacement can be made.
 bool start_content(OutputLog& log, ContentReplacement& content, const QString& content_file) {
@@ -99,6 +97,12 @@ void read_and_note(FlowContext& flow, const QStringList& fields, const QString& 
     }
 }
 
+// `result` marked as a flow that failed as a whole.
+ReadResult failed(ReadResult result) {
+    result.error = true;
+    return result;
+}
+
 // Ends a flow that went through its regions: the new content takes the
 // file's place, unless nothing at all could be read, in which case the
 // earlier file is worth more than an empty one.
@@ -110,7 +114,7 @@ ReadResult finish(FlowContext& flow, ContentReplacement& content, const QString&
         update_output(
             log,
             QStringLiteral("No region could be read. %1 keeps its earlier content.").arg(file));
-        return result;
+        return failed(result);
     }
     // The earlier content may be the only copy of another coordinator's keys.
     const Backup backup = keep_earlier_content(content_file, flow.clock());
@@ -118,16 +122,15 @@ ReadResult finish(FlowContext& flow, ContentReplacement& content, const QString&
         update_output(log, QStringLiteral("Could not keep the earlier content of %1: %2. %1 was "
                                           "left as it was.")
                                .arg(file, backup.error));
-        return result;
+        return failed(result);
     }
     if (!backup.name.isEmpty()) {
         update_output(log, QStringLiteral("Earlier content kept as %1").arg(backup.name));
     }
     if (!content.commit()) {
         update_output(log, QStringLiteral("Could not write %1: %2").arg(file, content.error()));
-        return result;
+        return failed(result);
     }
-    result.error = false;
     return result;
 }
 
@@ -151,16 +154,16 @@ ReadResult read_from_selections(FlowContext& flow, BarSpan span, const QString& 
     const bool have_content = start_content(flow.log, content, content_file);
     if (prelim_file_check(flow.log, id_file) || !have_content ||
         config_file_format_check(flow.log, id_file, flow.keywords)) {
-        return result;
+        return failed(result);
     }
     QStringList lines;
     if (!region_lines(flow.log, id_file, lines)) {
-        return result;
+        return failed(result);
     }
     // Nothing to read: no line besides the header, or no region chosen.
     result.regions = regions_to_read(selected_regions, listed_regions);
     if (lines.size() < 2 || result.regions.isEmpty()) {
-        return result;
+        return failed(result);
     }
 
     // In the order of the file, whatever the order of the selection.
@@ -192,11 +195,11 @@ ReadResult clone_content_read(FlowContext& flow, BarSpan span, const QString& id
     ContentReplacement content(content_file);
     const bool have_content = start_content(flow.log, content, content_file);
     if (config_file_format_check(flow.log, id_file, flow.keywords) || !have_content) {
-        return result;
+        return failed(result);
     }
     QStringList lines;
     if (!region_lines(flow.log, id_file, lines)) {
-        return result;
+        return failed(result);
     }
     // The marked names as the file writes them, mark included, and their
     // lines in the order of the file.
@@ -215,7 +218,7 @@ ReadResult clone_content_read(FlowContext& flow, BarSpan span, const QString& id
             QStringLiteral("No data to read from. Check the %1").arg(file_name_of(id_file)));
         update_output(flow.log,
                       QStringLiteral("To clone data make sure the region name ends with a *"));
-        return result;
+        return failed(result);
     }
 
     log_frozen_notice(flow.log, flow.clock);

@@ -13,7 +13,7 @@
 struct ReadResult {
     // The flow failed as a whole (its lines are in the log); the content
     // file was left as it was.
-    bool error = true;
+    bool error = false;
     // The regions it set out to read, clone marks removed, once each.
     QStringList regions;
     // The regions that were not read, or not whole: a failed read, a

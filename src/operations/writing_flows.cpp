@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kHeaderName = QStringLiteral("NV Region");
-
 bool names_network_base(const QString& name) {
     return name.contains(QLatin1String("NIB")) || name.contains(QLatin1String("nib"));
 }

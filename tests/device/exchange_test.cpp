@@ -10,24 +10,11 @@
 #include "device/port_discovery.h"
 #include "scripted_pty.h"
 #include "sim_fixture.h"
+#include "wire_frame.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 200;
-
-// A whole frame from CMD0, CMD1 and DATA in hex.
-QByteArray frame(const char* body_hex) {
-    const QByteArray body = QByteArray::fromHex(body_hex);
-    QByteArray f(1, char(0xFE));
-    f.append(char(body.size() - 2));
-    f.append(body);
-    unsigned char fcs = 0;
-    for (int i = 1; i < f.size(); ++i) {
-        fcs ^= static_cast<unsigned char>(f[i]);
-    }
-    f.append(char(fcs));
-    return f;
-}
 
 QString hex(const QByteArray& b) {
     return QString::fromLatin1(b.toHex());

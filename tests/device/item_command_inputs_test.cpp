@@ -12,23 +12,9 @@
 #include "files/content_rows.h"
 #include "memory_log.h"
 #include "scripted_pty.h"
+#include "wire_frame.h"
 
 namespace {
-
-// A whole frame from CMD0, CMD1 and DATA in hex: SOF, LEN and FCS added.
-QByteArray frame(const char* cmd_and_data) {
-    const QByteArray body = QByteArray::fromHex(cmd_and_data);
-    QByteArray f;
-    f.append(static_cast<char>(0xFE));
-    f.append(static_cast<char>(body.size() - 2));
-    f.append(body);
-    unsigned char fcs = 0;
-    for (int i = 1; i < f.size(); ++i) {
-        fcs ^= static_cast<unsigned char>(f[i]);
-    }
-    f.append(static_cast<char>(fcs));
-    return f;
-}
 
 QByteArray hex(const char* h) {
     return QByteArray::fromHex(h);

@@ -11,25 +11,11 @@
 #include "device/serial_link.h"
 #include "qt_print.h"
 #include "sim_fixture.h"
+#include "wire_frame.h"
 
 // Test-side view of a simulator's terminal: raw bytes in and out, with frames
 // built here rather than by the tool's frame code.
 namespace simtest {
-
-// A whole frame around CMD0 CMD1 DATA given as hex (blanks allowed).
-inline QByteArray frame(const char* body_hex) {
-    const QByteArray body = QByteArray::fromHex(body_hex);
-    QByteArray f;
-    f.append(char(0xFE));
-    f.append(char(body.size() - 2));
-    f.append(body);
-    unsigned char fcs = 0;
-    for (int i = 1; i < f.size(); ++i) {
-        fcs ^= static_cast<unsigned char>(f[i]);
-    }
-    f.append(char(fcs));
-    return f;
-}
 
 inline const QByteArray kPing = frame("2101");
 inline const QByteArray kPingReply = frame("6101 5901");
