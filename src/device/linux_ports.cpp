@@ -15,11 +15,7 @@ QVector<PortInfo> list_system_ports() {
     // Without sysfs the USB interfaces are not known; every port is kept.
     QVector<PortInfo> out;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        PortInfo p;
-        p.device = info.systemLocation();
-        p.manufacturer = info.manufacturer();
-        p.product = info.description();
-        out.append(p);
+        out.append(port_info_of(info));
     }
     return out;
 }

@@ -11,11 +11,7 @@ QVector<PortInfo> list_system_ports() {
         if (!is_call_out_node(info.systemLocation().toStdString())) {
             continue;
         }
-        PortInfo p;
-        p.device = info.systemLocation();
-        p.manufacturer = info.manufacturer();
-        p.product = info.description();
-        out.append(p);
+        out.append(port_info_of(info));
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSerialPortInfo>
 
 #include "device/discovery_rules.h"
 #include "device/exchange.h"
@@ -103,6 +104,14 @@ QStringList discover_linux(const DiscoveryEnv& env) {
 }
 
 }  // namespace
+
+PortInfo port_info_of(const QSerialPortInfo& info) {
+    PortInfo p;
+    p.device = info.systemLocation();
+    p.manufacturer = info.manufacturer();
+    p.product = info.description();
+    return p;
+}
 
 PortInfo port_info_from_setup(const SetupPortRecord& record) {
     PortInfo p;

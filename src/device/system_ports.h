@@ -4,6 +4,8 @@
 
 #include "device/port_discovery.h"
 
+class QSerialPortInfo;
+
 // What the part of discovery for the build's platform provides; src/CMakeLists.txt
 // compiles one of them:
 //   Linux    linux_ports.cpp (sysfs, linux_sysfs_ports.cpp) and the simulated
@@ -15,3 +17,7 @@
 
 // The serial ports of this machine, in the platform's order.
 QVector<PortInfo> list_system_ports();
+
+// A port as the serial library lists it (on macOS, and on Linux without
+// sysfs): its device, maker and product.
+PortInfo port_info_of(const QSerialPortInfo& info);
