@@ -5,54 +5,11 @@
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <cstdio>
 
-#ifdef Q_OS_LINUX
-#include <time.h>
-#include <unistd.h>
-#endif
+#include "app/process_figures.h"
 
 namespace {
-
-// The process's start on CLOCK_BOOTTIME, from field 22 of /proc/self/stat;
-// -1 when it cannot be read.
-qint64 process_start_ns() {
-#ifndef Q_OS_LINUX
-    return -1;
-#else
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray line = stat.readAll();
-    // The command name (field 2) may hold blanks and parentheses; the fields
-    // after its closing parenthesis start with field 3.
-    const int close = line.lastIndexOf(')');
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    bool ok = false;
-    const qint64 ticks = fields.value(22 - 3).toLongLong(&ok);
-    const long per_second = sysconf(_SC_CLK_TCK);
-    if (close < 0 || !ok || per_second <= 0) {
-        return -1;
-    }
-    return ticks * (1000000000LL / per_second);
-#endif
-}
-
-// VmRSS from /proc/self/status in kB; -1 when it cannot be read.
-qint64 resident_kb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return -1;
-}
 
 double ms(qint64 ns) {
     return static_cast<double>(ns) / 1e6;
@@ -70,15 +27,7 @@ StartupReport::StartupReport(QWidget& window, qint64 main_entered_ns)
 }
 
 qint64 StartupReport::boot_clock_ns() {
-#ifdef Q_OS_LINUX
-    timespec t{};
-    clock_gettime(CLOCK_BOOTTIME, &t);
-    return static_cast<qint64>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-#else
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-#endif
+    return process_clock_ns();
 }
 
 bool StartupReport::eventFilter(QObject* watched, QEvent* event) {

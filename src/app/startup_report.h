@@ -20,14 +20,15 @@ class QWidget;
 // it, in clock ticks of 10 ms, so A may be up to one tick long) until the
 // window's first paint has been done; B until that paint's event reached the
 // window; C the time from main() to the first paint done; D the resident
-// memory (VmRSS) then; W and H the window's size.
+// memory (VmRSS) then; W and H the window's size. A, B and D are figures of
+// Linux (process_figures.h): elsewhere they read -1.
 class StartupReport : public QObject {
 public:
     // `main_entered_ns`: boot_clock_ns() at the start of main().
     StartupReport(QWidget& window, qint64 main_entered_ns);
 
     // CLOCK_BOOTTIME in nanoseconds, the clock the kernel counts the
-    // process start time on.
+    // process start time on; the steady clock on macOS and Windows.
     static qint64 boot_clock_ns();
 
 protected:

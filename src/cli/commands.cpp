@@ -1,7 +1,5 @@
 #include "cli/commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -383,13 +381,16 @@ int read_command(const CliOptions& o, Console& console, QJsonObject& summary) {
     bool created = false;
     if (!o.out.isEmpty() && !QFileInfo::exists(content_file) &&
         !QFileInfo(content_file).isSymLink()) {
-        const int fd = ::open(QFile::encodeName(content_file).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        // Made and given its permissions in one step, failing when a file
+        // (or a link) took the name meanwhile. On Windows the permissions
+        // become the file's access rules: its owner's alone.
+        QFile made(content_file);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             console.error(QStringLiteral("cannot create %1").arg(content_file));
             return kExitRejected;
         }
-        ::close(fd);
+        made.close();
         created = true;
     }
     if (!QFileInfo(content_file).isFile()) {

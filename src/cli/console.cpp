@@ -1,8 +1,9 @@
 #include "cli/console.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <cmath>
+
+#include "cli/terminal.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ void put_line(std::FILE* to, const QString& text) {
 Console::Console(bool quiet, bool log_to_stderr)
     : log_(log_to_stderr ? stderr : stdout),
       quiet_(quiet),
-      bar_on_terminal_(isatty(STDERR_FILENO) == 1),
-      log_on_terminal_(isatty(log_to_stderr ? STDERR_FILENO : STDOUT_FILENO) == 1) {}
+      bar_on_terminal_(writes_to_terminal(stderr)),
+      log_on_terminal_(writes_to_terminal(log_to_stderr ? stderr : stdout)) {}
 
 Console::~Console() {
     end_progress();

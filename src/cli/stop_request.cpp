@@ -1,35 +1,23 @@
 #include "cli/stop_request.h"
 
-#include <signal.h>
 #include <atomic>
 
 #include "cli/sent_writes.h"
+#include "cli/terminal.h"
 
 namespace {
 
 std::atomic<bool> requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-void note_stop(int) {
+}  // namespace
+
+void note_stop_request() {
     requested.store(true);
 }
 
-}  // namespace
-
 void install_stop_handlers() {
-    struct sigaction action {};
-    action.sa_handler = note_stop;
-    sigemptyset(&action.sa_mask);
-    // The second signal finds the default action again and ends the program.
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A mask inherited from the starting process would hold the signals back.
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+    install_stop_signals();
 }
 
 bool stop_requested() {

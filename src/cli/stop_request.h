@@ -7,12 +7,12 @@
 
 #include "device/serial_link.h"
 
-// Ctrl-C (SIGINT) and SIGTERM ask the running command to stop. The handler
-// only notes the request; the links of the command then refuse their next
-// read or write with StopRequested, which is a PortError, so the operation
-// ends through the path of a lost port: the port is closed, a read keeps the
-// earlier content file, a write reports what it sent. A second signal ends
-// the program at once.
+// Ctrl-C (SIGINT) and SIGTERM, on Windows Ctrl-C and Ctrl-Break, ask the
+// running command to stop (terminal.h). The handler only notes the request;
+// the links of the command then refuse their next read or write with
+// StopRequested, which is a PortError, so the operation ends through the path
+// of a lost port: the port is closed, a read keeps the earlier content file, a
+// write reports what it sent. A second request ends the program at once.
 void install_stop_handlers();
 bool stop_requested();
 

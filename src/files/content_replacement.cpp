@@ -1,12 +1,8 @@
 #include "files/content_replacement.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "files/file_owner.h"
 
 bool ContentReplacement::open() {
     if (!QFileInfo::exists(file_.fileName())) {
@@ -24,21 +20,11 @@ bool ContentReplacement::commit() {
     if (!file_.isOpen()) {
         return false;
     }
-#ifdef Q_OS_UNIX
-    struct stat before {};
-    const bool known = ::stat(QFile::encodeName(file_.fileName()).constData(), &before) == 0;
-#endif
+    const FileOwner before = owner_of(file_.fileName());
     if (!file_.commit()) {
         error_ = file_.errorString();
         return false;
     }
-#ifdef Q_OS_UNIX
-    // The new file is the process's own; one run by root gives the file back
-    // to whom it belonged, so its owner can still read and write it.
-    if (known && ::geteuid() == 0 && (before.st_uid != 0 || before.st_gid != 0)) {
-        [[maybe_unused]] const int ignored =
-            ::chown(QFile::encodeName(file_.fileName()).constData(), before.st_uid, before.st_gid);
-    }
-#endif
+    give_back(file_.fileName(), before);
     return true;
 }

@@ -2,6 +2,8 @@
 // they read, in which order, the rows and bar values they give, what they
 // count as not read, and that a failed read leaves the earlier content file
 // as it was.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFileDevice>
 
@@ -249,6 +251,27 @@ TEST_F(ReadingFlows, TheNewContentKeepsThePermissionsAndNoFileIsCreated) {
     EXPECT_TRUE(clone_content_read(f, {0, 50}, id_file, missing).error);
     EXPECT_EQ(log.lines, QStringList({"File gone.txtwas not found"}));
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// A read run by root leaves the content file it replaces with the file's
+// owner and group, so that they can still read and write it.
+TEST_F(ReadingFlows, ARootReadLeavesTheFileItsOwners) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root makes a file another's";
+    }
+    const QString id_file = write("regions.txt", kFiveRegions);
+    const QString content = write("read_content.txt", kEarlier);
+    const QByteArray name = QFile::encodeName(content);
+    ASSERT_EQ(chown(name.constData(), 65534, 65533), 0);
+    SimFixture source("source", source_image());
+    auto port = open(source);
+    FlowContext f = flow(*port);
+    EXPECT_FALSE(read_from_selections(f, {0, 100}, id_file, content, {"pan_id"}, {}).error);
+    ASSERT_TRUE(file_text(content).contains("pan_id"));
+    struct stat after {};
+    ASSERT_EQ(stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65533u);
 }
 
 // What was not read, or not whole, is counted once per region and named in
