@@ -2,6 +2,9 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include "app/application.h"
 #include "app/cleanup.h"
@@ -13,6 +16,15 @@
 
 int main(int argc, char** argv) {
     const qint64 entered = StartupReport::boot_clock_ns();
+#ifdef Q_OS_WIN
+    // A Windows window program has no console of its own: what it prints
+    // (--help, --version, a wrong option) goes to the console it was started
+    // from, when there is one.
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("tessarel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSAREL_VERSION));
     if (const std::optional<int> done = answer_help_or_version(argc, argv)) {
