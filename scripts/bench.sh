@@ -250,7 +250,7 @@ bench_requests() {
   stop_sims
   raw=$(value bare_us_per_request "$out")
   tool=$(value tool_us_per_request "$out")
-  share=$(calc "$tool > $raw ? $tool - $raw : 0")
+  share=$(calc "($tool > $raw ? $tool - $raw : 0)")
   # What the clone's 1.05 x floor leaves the host: 5 % of the cheapest
   # request's floor, 10 ms plus 11 bytes (a ping and its reply) on the line.
   goal=$(calc "0.05 * (10000 + 11 * $byte_us)")

@@ -123,10 +123,16 @@ bool choose_workspace(const CliOptions& o, Console& console, Workspace& workspac
     return true;
 }
 
-// The region file's lines after the check the window runs on it; false, with
-// the reason printed, when it is missing or fails the check.
-bool region_lines(const QString& id_file, PrintingLog& log, Console& console,
-                  MultiPageKeywords& keywords, QStringList& lines) {
+// The workspace of the options and its region file's lines after the check
+// the window runs on it; false, with the reason printed, when there is no
+// workspace or its region file is missing or fails the check.
+bool workspace_regions(const CliOptions& o, Console& console, PrintingLog& log,
+                       Workspace& workspace, QStringList& lines) {
+    if (!choose_workspace(o, console, workspace)) {
+        return false;
+    }
+    const QString& id_file = workspace.id_file;
+    MultiPageKeywords& keywords = workspace.multi_page_keywords;
     if (file_in_path(id_file)) {
         console.error(QStringLiteral("no region configuration file at %1").arg(id_file));
         return false;
@@ -155,11 +161,9 @@ QStringList listed_regions(const QStringList& lines) {
 // The regions a clone copies: those the region file marks, once each.
 QStringList marked_regions(const QStringList& lines) {
     QStringList marked;
-    for (const QString& line : lines) {
-        const QString name = split_fields(line).at(0);
-        const QString bare = strip_clone_mark(name);
-        if (name.endsWith(QLatin1Char('*')) && !bare.isEmpty() && !marked.contains(bare)) {
-            marked.append(bare);
+    for (const RegionRow& row : region_rows(lines)) {
+        if (row.marked && !marked.contains(row.name)) {
+            marked.append(row.name);
         }
     }
     return marked;
@@ -173,8 +177,8 @@ QStringList content_regions(const QString& content_file) {
     for (const QString& line : lines) {
         const QStringList fields = split_fields(line);
         const QString bare = strip_clone_mark(fields.at(0));
-        if (!fields.at(0).isEmpty() && fields.at(0) != kHeaderName &&
-            !bare.isEmpty() && !regions.contains(bare)) {
+        if (!fields.at(0).isEmpty() && fields.at(0) != kHeaderName && !bare.isEmpty() &&
+            !regions.contains(bare)) {
             regions.append(bare);
         }
     }
@@ -336,15 +340,12 @@ int ports_command(const CliOptions& o, Console& console, QJsonObject& summary) {
 
 int read_command(const CliOptions& o, Console& console, QJsonObject& summary) {
     Workspace workspace;
-    if (!choose_workspace(o, console, workspace)) {
+    PrintingLog log(console);
+    QStringList lines;
+    if (!workspace_regions(o, console, log, workspace, lines)) {
         return kExitRejected;
     }
     MultiPageKeywords& keywords = workspace.multi_page_keywords;
-    PrintingLog log(console);
-    QStringList lines;
-    if (!region_lines(workspace.id_file, log, console, keywords, lines)) {
-        return kExitRejected;
-    }
     const QStringList listed = listed_regions(lines);
     if (listed.size() < 2) {
         console.error(QStringLiteral("%1 lists no region").arg(workspace.id_file));
@@ -493,15 +494,12 @@ int write_command(const CliOptions& o, Console& console, QJsonObject& summary) {
 
 int clone_command(const CliOptions& o, Console& console, QJsonObject& summary) {
     Workspace workspace;
-    if (!choose_workspace(o, console, workspace)) {
+    PrintingLog log(console);
+    QStringList lines;
+    if (!workspace_regions(o, console, log, workspace, lines)) {
         return kExitRejected;
     }
     MultiPageKeywords& keywords = workspace.multi_page_keywords;
-    PrintingLog log(console);
-    QStringList lines;
-    if (!region_lines(workspace.id_file, log, console, keywords, lines)) {
-        return kExitRejected;
-    }
     const QStringList planned = marked_regions(lines);
     if (planned.isEmpty()) {
         console.error(QStringLiteral("%1 marks no region for cloning (a name ending in *)")
