@@ -33,12 +33,6 @@ void ProgressSteps::advance() {
         return;
     }
     ++done_;
-    progress_.bar_update(span_.start + (span_.end - span_.start) * done_ / units_);
-}
-
-void ProgressSteps::finish() {
-    if (units_ <= 0 || done_ < units_) {
-        done_ = units_;
-        progress_.bar_update(span_.end);
-    }
+    progress_.bar_update(
+        done_ == units_ ? span_.end : span_.start + (span_.end - span_.start) * done_ / units_);
 }

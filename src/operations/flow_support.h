@@ -56,9 +56,6 @@ public:
 
     // One unit done: shows the new value.
     void advance();
-    // The stage's work is done (some units may have been passed over):
-    // shows the span's end.
-    void finish();
 
 private:
     Progress& progress_;
