@@ -287,22 +287,21 @@ startup_figures() {
   (
     cd "$run"
     export HOME=$work/home XDG_RUNTIME_DIR=$runtime
+    # starts RUNS TOOL_REPORT BARE_REPORT SIZE: the alternating starts, on
+    # this case's platform.
+    starts() {
+      if [ "$platform" = xvfb ]; then
+        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+          bash "$root/scripts/bench.sh" --startup-runs "$@"
+      else
+        QT_QPA_PLATFORM=offscreen bash "$root/scripts/bench.sh" --startup-runs "$@"
+      fi
+    }
     # One start first, for the tool's window size (and warm caches).
     local sizing=$work/sizing-$RANDOM.txt
-    if [ "$platform" = xvfb ]; then
-      QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash "$root/scripts/bench.sh" --startup-runs 1 "$sizing" /dev/null 100x100
-      size=$(sed -n 's/.*size=\([0-9x]*\).*/\1/p' "$sizing")
-      QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash "$root/scripts/bench.sh" --startup-runs "$startup_runs" "$tool_report" \
-        "$bare_report" "$size"
-    else
-      QT_QPA_PLATFORM=offscreen bash "$root/scripts/bench.sh" --startup-runs 1 "$sizing" \
-        /dev/null 100x100
-      size=$(sed -n 's/.*size=\([0-9x]*\).*/\1/p' "$sizing")
-      QT_QPA_PLATFORM=offscreen bash "$root/scripts/bench.sh" --startup-runs "$startup_runs" \
-        "$tool_report" "$bare_report" "$size"
-    fi
+    starts 1 "$sizing" /dev/null 100x100
+    size=$(sed -n 's/.*size=\([0-9x]*\).*/\1/p' "$sizing")
+    starts "$startup_runs" "$tool_report" "$bare_report" "$size"
   )
   if [ "$(grep -c '^tessarel startup:' "$tool_report" 2>/dev/null)" != "$startup_runs" ] ||
     [ "$(grep -c '^tessarel startup:' "$bare_report" 2>/dev/null)" != "$startup_runs" ]; then
