@@ -339,10 +339,12 @@ EntriesRead sys_nv_read(OutputLog& log, SerialLink& port, const QString& region,
         QString problem = doubt_problem(port, entry.requests);
         if (!problem.isEmpty()) {
             // A reply that came twice may be a one-off: the entry is read
-            // once more, alone, and settled on its own.
-            const TableValues again = read_table_values(log, port, region, item_id, sys_id,
-                                                        QStringLiteral("0x") + hex4(entry.sub),
-                                                        length, QString::number(entry.sub + 1));
+            // once more, alone, and settled on its own. Its length is
+            // measured afresh: the region's is its first entry's, and the
+            // one this entry got may be the doubted reply.
+            const TableValues again = read_table_values(
+                log, port, region, item_id, sys_id, QStringLiteral("0x") + hex4(entry.sub),
+                QStringLiteral("0x0"), QString::number(entry.sub + 1));
             if (again.entries.size() == 1) {
                 entry = again.entries.first();
                 problem = confirm_replies(port, entry.requests);

@@ -256,9 +256,10 @@ TEST(StaleReplies, ASecondReplyLeavesItsValueUntrusted) {
          {"Failure: Could not read table entry 0x0001 (a second reply came)"},
          entry(0, "112233") + entry(2, "778899"),
          // Every entry of the command since the last ping is in doubt: each
-         // is read once more, alone, and the one-off doubt of entry 0 heals.
+         // is measured and read once more, alone, and the one-off doubt of
+         // entry 0 heals.
          {read_entry(0), read_entry(1), measure_entry(1), read_entry(2), measure_entry(2), kPing,
-          read_entry(0), kPing, read_entry(1), kPing}},
+          measure_entry(0), read_entry(0), kPing, measure_entry(1), read_entry(1), kPing}},
         // At the line rate the second reply is still on its way when the
         // next request (another command) goes out; it is passed over on the
         // way to that request's reply, and still counts.
@@ -268,9 +269,10 @@ TEST(StaleReplies, ASecondReplyLeavesItsValueUntrusted) {
          {"Failure: Could not read table entry 0x0001 (a second reply came)"},
          entry(0, "112233") + entry(2, "778899"),
          // Every entry of the command since the last ping is in doubt: each
-         // is read once more, alone, and the one-off doubt of entry 0 heals.
+         // is measured and read once more, alone, and the one-off doubt of
+         // entry 0 heals.
          {read_entry(0), read_entry(1), measure_entry(1), read_entry(2), measure_entry(2), kPing,
-          read_entry(0), kPing, read_entry(1), kPing}},
+          measure_entry(0), read_entry(0), kPing, measure_entry(1), read_entry(1), kPing}},
         // A "00" sent twice, the second in front of a refusal: the refusal
         // is the write's own reply, and the doubled one is not taken for it.
         {"a write confirmed twice, then a refused write",

@@ -646,8 +646,9 @@ TEST_F(CloneProperty, RandomRunsEndEqualOrNameEveryRegionNotCopied) {
     // target (1, 16), doubted reads on the source (7, 23, 25), an item of
     // 0xF7 bytes (6), no faults (10, 36: a table without entries), a lost
     // target (15) and source (332), nothing read (38), a long item read
-    // late (54).
-    std::vector<quint32> seeds = {1, 6, 7, 10, 15, 16, 23, 25, 36, 38, 54, 332};
+    // late (54), a later entry's length query answered twice, so that the
+    // entry is read again and must be measured again (9004).
+    std::vector<quint32> seeds = {1, 6, 7, 10, 15, 16, 23, 25, 36, 38, 54, 332, 9004};
     const int soak_runs = qEnvironmentVariableIntValue("TESSAREL_SOAK_RUNS");
     const bool soak = soak_runs > 0;
     if (soak) {
