@@ -30,13 +30,14 @@
 // - never a frame for another command.
 // And the exchanges are walked through a model of their rules, write by
 // write: before a request on a link in doubt comes the barrier (the input
-// drained and discarded, the ping sent and answered whole), and the request
+// drained and looked at, the ping sent and answered whole), and the request
 // is sent only when the ping was answered, with the bytes after the ping's
 // reply still to read; on a link that has sent a request, every byte that
 // waits is drained before a request, and when the drained bytes end within
 // three bytes after a SOF, the drain also awaits the rest of that frame's
 // head (SOF, LEN, CMD0, CMD1), so that only the bytes after it may still
-// come; NoReplyError is thrown exactly at the third unanswered ping in a
+// come (a start whose head does not come is left for the next read);
+// NoReplyError is thrown exactly at the third unanswered ping in a
 // row, and nothing is sent after it; a request sent with Attempts::Twice is
 // sent at most twice, with a barrier between; settle always runs the
 // barrier. The model keeps, per reply command and since the last answered
@@ -375,17 +376,24 @@ int reply_command(const QByteArray& request) {
     return reply_cmd0(request) << 8 | reply_cmd1(request);
 }
 
-// What a drain takes in when `arrived` has come and `late` is on its way:
+// What a drain looks at when `arrived` has come and `late` is on its way:
 // all that came and, when that ends within three bytes after a SOF, as many
-// late bytes as the head of that frame lacks. `late_left` gets the late
-// bytes it leaves.
-QByteArray drained(const QByteArray& arrived, const QByteArray& late, QByteArray& late_left) {
+// late bytes as the head of that frame lacks. When the head is still not
+// whole, the frame's start is not looked at but kept for the next read.
+// `kept` gets what the drain leaves: that start, and the late bytes it did
+// not take.
+QByteArray drained(const QByteArray& arrived, const QByteArray& late, QByteArray& kept) {
     const int sof = static_cast<int>(arrived.lastIndexOf(static_cast<char>(kSof)));
     const int after_sof = size_of(arrived) - sof;
     const int awaited =
         sof >= 0 && after_sof < kHeadBytes ? std::min(kHeadBytes - after_sof, size_of(late)) : 0;
-    late_left = late.mid(awaited);
-    return arrived + late.left(awaited);
+    QByteArray taken = arrived + late.left(awaited);
+    kept = late.mid(awaited);
+    if (sof >= 0 && size_of(taken) - sof < kHeadBytes) {
+        kept.prepend(taken.mid(sof));
+        taken.truncate(sof);
+    }
+    return taken;
 }
 
 // What the model cannot always tell for sure: the requests doubted, and for
@@ -502,19 +510,16 @@ struct Walk {
 };
 
 // What waits before a write: on a link that has sent a request it is drained
-// and looked at, and when `flushed` (the barrier) what was not drained is
-// discarded. Checks that the write came with `before` waiting: the late
-// bytes the drain left, or when nothing was drained, the late bytes (after a
-// flush) or everything (without one).
-void walk_drain(Walk& walk, bool flushed, const QByteArray& before, const char* what) {
+// and looked at; nothing is discarded unseen. Checks that the write came
+// with `before` waiting: what the drain left, or everything when nothing was
+// drained.
+void walk_drain(Walk& walk, const QByteArray& before, const char* what) {
     Model& model = walk.model;
     const bool drains = model.requests > 0;
     if (!walk.open) {
-        QByteArray kept = walk.late;
+        QByteArray kept = walk.arrived + walk.late;
         if (drains) {
             model.look_at(drained(walk.arrived, walk.late, kept));
-        } else if (!flushed) {
-            kept = walk.arrived + walk.late;
         }
         expect(before == kept, what);
         return;
@@ -535,7 +540,7 @@ void walk_drain(Walk& walk, bool flushed, const QByteArray& before, const char* 
             if (open.owes >= 0) {
                 ++way.owed[open.owes];
             }
-            QByteArray kept = bytes.mid(split);
+            QByteArray kept = bytes.mid(taken);
             if (drains) {
                 model.look_in(way,
                               drained(bytes.mid(taken, split - taken), bytes.mid(split), kept));
@@ -560,9 +565,9 @@ Barrier walk_barrier(Walk& walk, bool answered_seen, const QByteArray* left,
     Model& model = walk.model;
     expect(walk.next_is(ping_request()), "no barrier ping where one was due");
     const Write& ping = walk.writes[walk.next++];
-    walk_drain(walk, true, ping.before,
+    walk_drain(walk, ping.before,
                "the barrier kept input from before its ping other than late bytes past the head "
-               "of a frame its drain awaited");
+               "of a frame its drain awaited, or a frame's start whose head did not come");
     // Ping replies before this ping's own answer earlier pings.
     model.forget(kPingReply);
     const Expected e = expected_read(ping.available, kPingReply0, kPingReply1);
@@ -619,9 +624,10 @@ bool walk_ready(Walk& walk, const QByteArray& request, const QByteArray* left, b
     } else {
         expect(!walk.open, "the model lost track of a read");
         expect(walk.next_is(request), "a request not sent on a link in step");
-        walk_drain(walk, false, walk.writes[walk.next].before,
+        walk_drain(walk, walk.writes[walk.next].before,
                    "a request sent on a link in step with input waiting other than late bytes "
-                   "past the head of a frame its drain awaited");
+                   "past the head of a frame its drain awaited, or a frame's start whose head "
+                   "did not come");
     }
     ++model.requests;
     return true;

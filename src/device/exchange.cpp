@@ -55,17 +55,23 @@ void drain(SerialLink& port) {
     const int tail = static_cast<int>(bytes.size() - last_sof);
     if (last_sof >= 0 && tail < kHeadBytes) {
         bytes.append(port.read_bytes(kHeadBytes - tail, kHeadWaitMs));
+        // A device that stalls inside a frame: its start stays for the next
+        // read, so the rest of it is still seen as a frame when it comes.
+        if (bytes.size() - last_sof < kHeadBytes) {
+            sync.unread = bytes.mid(last_sof);
+            bytes.truncate(last_sof);
+        }
     }
     look_at_stale(sync, bytes);
 }
 
-// Discards and looks at what waits, sends the ping and awaits its reply; all
-// that comes before it answers earlier requests. False when the device did
-// not answer, so nothing may be sent.
+// Looks at what waits, sends the ping and awaits its reply; all that comes
+// before it answers earlier requests and is looked at and dropped on the way
+// (none of it is discarded unseen: a second reply may be among it). False
+// when the device did not answer, so nothing may be sent.
 bool barrier(SerialLink& port) {
     LinkSync& sync = port.sync();
     drain(port);
-    port.flush();
     const QByteArray ping = ping_request();
     // Ping replies before this ping's own are late replies to earlier pings.
     sync.answered.remove(reply_command_of(ping));

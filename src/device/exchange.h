@@ -10,9 +10,9 @@
 // The device answers requests one after another, in order. A request that
 // got no usable reply (none in time, one that failed its check or stopped
 // short) leaves the link in doubt: its reply may still be on its way. Before
-// the next request on a link in doubt comes a barrier: pending input is
-// discarded, a ping (FE 00 21 01 20) is sent and its reply awaited; whatever
-// arrives before that reply is stale and is dropped. When the ping is not
+// the next request on a link in doubt comes a barrier: a ping (FE 00 21 01
+// 20) is sent and its reply awaited; whatever waits or arrives before that
+// reply is stale, and is looked at (below) and dropped. When the ping is not
 // answered within the read timeout, the request is not sent and ends as a
 // request without a reply; the barrier is tried again before the next one.
 // So a late reply is never taken for a later request's, and nothing is sent

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "device/exchange.h"
 #include "device/frames.h"
@@ -179,4 +181,53 @@ TEST(Exchange, ALateReplyDoubtsNothing) {
     EXPECT_TRUE(settle(*port));
     EXPECT_FALSE(is_doubted(*port, first.serial));
     EXPECT_FALSE(is_doubted(*port, late.serial));
+}
+
+// A device that sends a reply twice and stalls for a while after the first
+// byte of the second: the drain's short wait for a frame's head runs out, and
+// the rest of the frame comes later. Its start is kept for the next read, so
+// the frame is still seen as a second reply, whether a settling ping or the
+// next request (another command) follows.
+TEST(Exchange, ASecondReplyThatStallsAfterItsFirstByteIsStillSeen) {
+    const QByteArray nib_reply = frame("6108 00 04 0a0b0c0d");
+    // The pan item's length: another command than the read.
+    const QByteArray pan_length = frame("2113 8300");
+    const QByteArray pan_length_reply = frame("6113 0200");
+    const QByteArray ping_reply = frame("6101 00");
+    for (const bool next_request : {false, true}) {
+        ScriptedPty pty;
+        auto port = open_link(pty.path());
+        std::thread device([&] {
+            // Waits until the tool has written `request`.
+            QByteArray taken;
+            const auto wait_for_request = [&](const QByteArray& request) {
+                while (!taken.contains(request)) {
+                    taken += pty.received(1, 1000);
+                }
+            };
+            wait_for_request(kReadNib);
+            pty.send(nib_reply + nib_reply.left(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            pty.send(nib_reply.mid(1));
+            if (next_request) {
+                wait_for_request(pan_length);
+                pty.send(pan_length_reply);
+            }
+            wait_for_request(ping_request());
+            pty.send(ping_reply);
+        });
+        const Exchange first = send_and_read(*port, kReadNib);
+        Exchange second;
+        if (next_request) {
+            second = send_and_read(*port, pan_length);
+        }
+        const bool settled = settle(*port);
+        device.join();
+        EXPECT_TRUE(first.usable && settled) << next_request;
+        EXPECT_TRUE(is_doubted(*port, first.serial)) << next_request;
+        if (next_request) {
+            EXPECT_TRUE(second.usable);
+            EXPECT_EQ(second.reply, hex(pan_length_reply).mid(2));
+        }
+    }
 }
