@@ -4,7 +4,8 @@
 set -euo pipefail
 
 # Flags add what further tasks need:
-#   --test     the Windows cross compiler that one test builds the port lister with
+#   --test     the Windows cross compiler that one test builds the port lister
+#              with, and the desktop entry validator
 #   --run      fonts for the window when it is shown on a real display
 #   --fuzz     clang and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh)
 #   --package  the tools that build and check the Debian package
@@ -12,7 +13,7 @@ set -euo pipefail
 packages=(cmake make g++ qt6-base-dev qt6-serialport-dev libgtest-dev)
 for flag in "$@"; do
   case "$flag" in
-    --test) packages+=(g++-mingw-w64-x86-64) ;;
+    --test) packages+=(g++-mingw-w64-x86-64 desktop-file-utils) ;;
     --run) packages+=(fonts-dejavu-core) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(dpkg-dev file desktop-file-utils) ;;
