@@ -17,7 +17,7 @@
 #     through the tool, and the same on the bare terminal (the simulator's
 #     own turnaround), so that the tool's share shows (never below 0: a
 #     tool faster than the bare terminal is within its noise).
-# (c) Start-up: process start to the first paint of the main window and the
+# (c) Start-up: launch to the first paint of the main window and the
 #     resident memory then (the tool reports both, see
 #     src/app/startup_report.h), against a bare Qt window of the tool's size
 #     with one label, reported the same way (bench/bare_window_bench.cpp):
@@ -47,10 +47,15 @@ startup_runs=7
 # Internal: start the tool and the bare window of SIZE in turn, RUNS times
 # each, appending their start-up reports to TOOL_REPORT and BARE_REPORT
 # (used directly and under xvfb-run).
+# Each start is timed from the moment before it is launched (the wall clock
+# in ns, TESSAREL_STARTUP_LAUNCHED_NS), which the kernel's start time in
+# 10 ms ticks would blur.
 if [ "${1:-}" = "--startup-runs" ]; then
   for _ in $(seq "$2"); do
-    TESSAREL_STARTUP_REPORT="$3" TESSAREL_EXIT_AFTER_STARTUP=1 "$tool" >/dev/null 2>&1
-    TESSAREL_STARTUP_REPORT="$4" TESSAREL_EXIT_AFTER_STARTUP=1 "$bare" "$5" >/dev/null 2>&1
+    TESSAREL_STARTUP_LAUNCHED_NS=$(date +%s%N) TESSAREL_STARTUP_REPORT="$3" \
+      TESSAREL_EXIT_AFTER_STARTUP=1 "$tool" >/dev/null 2>&1
+    TESSAREL_STARTUP_LAUNCHED_NS=$(date +%s%N) TESSAREL_STARTUP_REPORT="$4" \
+      TESSAREL_EXIT_AFTER_STARTUP=1 "$bare" "$5" >/dev/null 2>&1
   done
   exit 0
 fi

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 
 #include "app/process_figures.h"
@@ -21,6 +22,11 @@ StartupReport::StartupReport(QWidget& window, qint64 main_entered_ns)
     : window_(window), main_entered_ns_(main_entered_ns) {
     target_ = qEnvironmentVariable("TESSAREL_STARTUP_REPORT");
     exit_after_ = qEnvironmentVariable("TESSAREL_EXIT_AFTER_STARTUP") == QLatin1String("1");
+    bool given = false;
+    const qint64 launched = qEnvironmentVariable("TESSAREL_STARTUP_LAUNCHED_NS").toLongLong(&given);
+    if (given && launched > 0) {
+        launched_wall_ns_ = launched;
+    }
     if (!target_.isEmpty()) {
         window_.installEventFilter(this);
     }
@@ -41,9 +47,20 @@ bool StartupReport::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+qint64 StartupReport::start_ns() const {
+    if (launched_wall_ns_ < 0) {
+        return process_start_ns();
+    }
+    // The launcher's wall-clock time, moved onto the boot clock.
+    const qint64 wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    return launched_wall_ns_ - (wall - boot_clock_ns());
+}
+
 void StartupReport::report() {
     const qint64 painted = boot_clock_ns();
-    const qint64 start = process_start_ns();
+    const qint64 start = start_ns();
     const QByteArray line = QStringLiteral(
                                 "tessarel startup: first_paint_ms=%1 paint_event_ms=%2 main_ms=%3 "
                                 "rss_kb=%4 size=%5x%6\n")

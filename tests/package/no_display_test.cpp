@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/command_line.h"
@@ -148,4 +150,43 @@ TEST(NoDisplay, DisplayComesFromTheEnvironmentOrTheCommandLine) {
         EXPECT_EQ(display_available(arguments, env), c.available)
             << qPrintable(c.args.join(' ')) << " / " << qPrintable(c.env.join(' '));
     }
+}
+
+// The start-up report the benchmark reads: one line, measured from the
+// launcher's time when one is given (exact), else from the kernel's start
+// time; the time from main() is part of the time from the start.
+TEST(StartupReport, CountsFromTheLaunchersTimeWhenGiven) {
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(home.isValid() && runtime.isValid());
+    const QStringList env{"QT_QPA_PLATFORM=offscreen", "HOME=" + home.path(),
+                          "XDG_RUNTIME_DIR=" + runtime.path(), "TESSAREL_STARTUP_REPORT=1",
+                          "TESSAREL_EXIT_AFTER_STARTUP=1"};
+    const QRegularExpression line(
+        "^tessarel startup: first_paint_ms=([0-9.]+) paint_event_ms=([0-9.]+) "
+        "main_ms=([0-9.]+) rss_kb=([0-9]+) size=([0-9]+)x([0-9]+)$",
+        QRegularExpression::MultilineOption);
+    const auto report = [&](const QStringList& more) {
+        const AppRun r = run_app({}, env + more);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.exit_code, 0) << qPrintable(r.err);
+        const QRegularExpressionMatch m = line.match(r.err);
+        EXPECT_TRUE(m.hasMatch()) << qPrintable(r.err);
+        return m;
+    };
+    const qint64 five_seconds_ago =
+        QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000000LL - 5000000000LL;
+    const QRegularExpressionMatch launched =
+        report({"TESSAREL_STARTUP_LAUNCHED_NS=" + QString::number(five_seconds_ago)});
+    const QRegularExpressionMatch kernel = report({});
+    for (const QRegularExpressionMatch* m : {&launched, &kernel}) {
+        const double first_paint = m->captured(1).toDouble();
+        EXPECT_LE(m->captured(2).toDouble(), first_paint);
+        EXPECT_LE(m->captured(3).toDouble(), first_paint);
+        EXPECT_GT(m->captured(4).toLongLong(), 0);
+        EXPECT_GT(m->captured(5).toInt(), 0);
+    }
+    EXPECT_GE(launched.captured(1).toDouble(), 5000.0);
+    EXPECT_LT(launched.captured(1).toDouble(), 5000.0 + 60000.0);
+    EXPECT_LT(kernel.captured(1).toDouble(), 5000.0);
 }
