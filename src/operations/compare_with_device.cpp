@@ -62,11 +62,11 @@ DeviceValue read_device_value(OutputLog& log, SerialLink& port, const FileValue&
     }
     unsigned sub = 0;
     read_hex_field(QStringLiteral("sub id"), v.fields.at(3), 0xFFFF, sub);
-    unsigned length = 0;
-    read_hex_field(QStringLiteral("length"), v.fields.at(4), 0xFFFF, length);
+    // Length 0: the entry is measured, so one the device holds longer than
+    // the file's shows whole.
     const TableValues got =
         read_table_values(log, port, v.region, v.fields.at(1), v.fields.at(2), v.fields.at(3),
-                          length_text(std::max(length, 1u)), QString::number(sub + 1));
+                          QStringLiteral("0x0"), QString::number(sub + 1));
     if (got.failed > 0) {
         return d;
     }

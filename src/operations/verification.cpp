@@ -30,9 +30,12 @@ ReadBack read_back(FlowContext& flow, const WrittenValue& sent) {
     }
     unsigned sub = 0;
     read_hex_field(QStringLiteral("sub id"), sent.sub_id, 0xFFFF, sub);
-    const TableValues got = read_table_values(
-        flow.log, flow.port, sent.region, sent.item_id, sent.sys_id, sent.sub_id,
-        length_text(static_cast<unsigned>(sent.bytes.size())), QString::number(sub + 1));
+    // Length 0: the entry is measured, not read for the length written, so
+    // an entry the device holds longer (its old tail kept behind the value
+    // written) reads back as it stands.
+    const TableValues got =
+        read_table_values(flow.log, flow.port, sent.region, sent.item_id, sent.sys_id, sent.sub_id,
+                          QStringLiteral("0x0"), QString::number(sub + 1));
     for (const EntryValue& entry : got.entries) {
         back.requests += entry.requests;
     }

@@ -52,13 +52,15 @@ QStringList fields(const QString& row) {
 
 // A clean clone reads back every region it wrote; a target that accepts a
 // write but keeps its old value is caught by the read back: the region (and
-// the entry) is named and the clone is incomplete.
+// the entry) is named and the clone is incomplete. So is a target entry
+// longer than the value written into it, which keeps its old tail.
 TEST_F(SafetyNet, VerifyAfterWriting) {
     struct Case {
         const char* name;
         QStringList target_faults;
         QStringList lines;  // the verification's lines
         int failures;
+        bool longer_target_entry = false;
     };
     const Case cases[] = {
         {"clean", {}, {"Verified: 4 region(s) read back as written."}, 0},
@@ -72,12 +74,25 @@ TEST_F(SafetyNet, VerifyAfterWriting) {
          {"Failure: tc_link_key_table reads back differently after writing (entry 0x0001)",
           "Verified: 3 region(s) read back as written."},
          1},
+        {"a table entry longer on the target",
+         {},
+         {"Failure: tc_link_key_table reads back differently after writing (entry 0x0001)",
+          "Verified: 3 region(s) read back as written."},
+         1,
+         true},
     };
+    QString image = file_text(target_image());
+    const QString entry = "tc_link_key_table        : 0x0004 : 0x01 : 0x0001 : 0x13 : ";
+    ASSERT_TRUE(image.contains(entry));
+    image.replace(entry + QString(0x13 * 2, '0'),
+                  entry.left(entry.size() - 7) + "0x15 : " + QString(0x13 * 2, '0') + "abcd");
+    const QString longer_image = write("longer.img", image.toLatin1());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         request.frame_counter_margin = 0;
         SimFixture source("source", source_image());
-        SimFixture target("target", target_image(), c.target_faults);
+        SimFixture target("target", c.longer_target_entry ? longer_image : target_image(),
+                          c.target_faults);
         const RunOutcome out = clone(source, target);
         EXPECT_FALSE(out.error);
         EXPECT_EQ(out.failures, c.failures);
@@ -285,6 +300,26 @@ TEST_F(SafetyNet, CompareWithDevice) {
     EXPECT_EQ(c.differences[1].entry, "0x0001");
     EXPECT_EQ(c.differences[1].on_device, changed);
     EXPECT_EQ(c.differences[1].in_file, entry);
+    // An entry the device holds longer than the file's (values are written
+    // most significant byte first, so its tail leads): the tail shows.
+    QString longer_image = file_text(source_image());
+    const QString third = values.value("01/0004/0002");
+    ASSERT_FALSE(third.isEmpty());
+    const auto row = [](int length, const QString& value) {
+        return QString("0x0002 : 0x%1 : %2").arg(length, 2, 16, QLatin1Char('0')).arg(value);
+    };
+    const int third_length = static_cast<int>(third.size() / 2);
+    ASSERT_TRUE(longer_image.contains(row(third_length, third)));
+    longer_image.replace(row(third_length, third), row(third_length + 2, "abcd" + third));
+    SimFixture longer("longer", write("longer.img", longer_image.toLatin1()));
+    log.lines.clear();
+    const Comparison l = compare_with_device(log, sim_ports({{"sim-longer", &longer}}),
+                                             "sim-longer", request.content_file, keywords);
+    EXPECT_EQ(log.lines, QStringList({"Differs on sim-longer: tc_link_key_table (entries 0x0002)",
+                                      "Compare: 3 equal, 1 different, 0 absent on sim-longer."}));
+    ASSERT_EQ(l.differences.size(), 1);
+    EXPECT_EQ(l.differences[0].on_device, "abcd" + third);
+
     // Only reads, length queries and pings reached the device.
     for (const QString& frame : other.received_frames()) {
         const QString command = frame.mid(4, 4);
