@@ -28,6 +28,13 @@ void log_frozen_notice(OutputLog& log, const Clock& clock) {
     log_timestamp(log, clock);
 }
 
+ProgressSteps::ProgressSteps(Progress& progress, BarSpan span, int units)
+    : progress_(progress), span_(span), units_(units) {
+    if (units_ <= 0) {
+        progress_.bar_update(span_.end);
+    }
+}
+
 void ProgressSteps::advance() {
     if (units_ <= 0 || done_ >= units_) {
         return;

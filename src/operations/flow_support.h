@@ -48,11 +48,11 @@ struct BarSpan {
 
 // The progress bar of one stage: `units` equal steps (rows, regions or
 // values) from the span's start to its end, so the last unit of work shows
-// the end and no unit shows more.
+// the end and no unit shows more. A stage without any unit of work is done
+// at once: it shows its end when it begins.
 class ProgressSteps {
 public:
-    ProgressSteps(Progress& progress, BarSpan span, int units)
-        : progress_(progress), span_(span), units_(units) {}
+    ProgressSteps(Progress& progress, BarSpan span, int units);
 
     // One unit done: shows the new value.
     void advance();

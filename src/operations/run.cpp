@@ -239,6 +239,9 @@ RunOutcome run_start_process(const RunRequest& request, OutputLog& log, Progress
                 if (v.verified > 0) {
                     update_output(log, verified_line(v.verified));
                 }
+            } else if (request.verify_after_writing && !write.error) {
+                // Nothing was written, so nothing is read back: that stage is done.
+                progress.bar_update(bars.verify.end);
             }
             port.link->flush();
         });

@@ -452,6 +452,8 @@ TEST_F(CloneRun, TheBarReaches100WithTheLastRequest) {
         Mode mode;
         bool verify;
         int steps;  // after the two zeros of the checks
+        QStringList target_faults = {};
+        int failures = 0;
     };
     const Case cases[] = {
         {"write from a file", Mode::Write, false, 3},
@@ -459,11 +461,18 @@ TEST_F(CloneRun, TheBarReaches100WithTheLastRequest) {
         // Three marked region lines; five rows (a table of three entries).
         {"clone, read back", Mode::Clone, true, 3 + 5 + 5},
         {"clone", Mode::Clone, false, 3 + 5},
+        // Nothing written, so nothing to read back: that stage is done at once.
+        {"write from a file, every write refused, read back",
+         Mode::Write,
+         true,
+         3 + 1,
+         {"--status", "2109=01", "--status", "2135=01"},
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimFixture source("source", source_image());
-        SimFixture target("target", target_image());
+        SimFixture target("target", target_image(), c.target_faults);
         request.mode = c.mode;
         request.verify_after_writing = c.verify;
         request.write_from_file = c.mode == Mode::Write;
@@ -476,7 +485,7 @@ TEST_F(CloneRun, TheBarReaches100WithTheLastRequest) {
             request, log, counted, keywords,
             sim_ports({{"sim-source", &source}, {"sim-target", &target}}), clock());
         ASSERT_FALSE(out.error) << log.lines.join('\n').toStdString();
-        ASSERT_EQ(out.failures, 0) << log.lines.join('\n').toStdString();
+        ASSERT_EQ(out.failures, c.failures) << log.lines.join('\n').toStdString();
 
         const std::vector<Step>& steps = counted.steps;
         ASSERT_EQ(steps.size(), static_cast<size_t>(2 + c.steps));

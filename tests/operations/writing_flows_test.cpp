@@ -165,7 +165,8 @@ TEST_F(WritingFlows, AContentFileWithoutRowsOrFailingItsCheckWritesNothing) {
     EXPECT_FALSE(r.error);
     EXPECT_EQ(r.failed_rows, 0);
     EXPECT_TRUE(log.lines.isEmpty());
-    EXPECT_TRUE(bar.values.isEmpty());
+    // No row to write: the stage is done at once.
+    EXPECT_EQ(bar.values, QList<double>({100}));
     EXPECT_TRUE(target.received_frames().isEmpty());
 }
 
