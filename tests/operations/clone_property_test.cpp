@@ -142,6 +142,42 @@ QString other_value(Rng& rng, const QString& source) {
     return v;
 }
 
+// A target of another layout: now and then one of its values (an item of
+// no fixed length, or a table entry) is a few bytes longer or shorter than
+// the source's. A write into a longer value keeps its old tail; a longer
+// value does not fit a shorter one. Drawn from a stream of its own, so the
+// networks and faults of the seeds stay as they were. Returns what it
+// changed, for the report.
+QString reshape_target(quint32 seed, Network& net) {
+    Rng rng(seed ^ 0x9e3779b9u);
+    QStringList changed;
+    if (!chance(rng, 0.25)) {
+        return QString();
+    }
+    for (Region& r : net.regions) {
+        // The items of known length keep it.
+        if (!r.table && (r.item == 0x0021 || r.item == 0x0042)) {
+            continue;
+        }
+        for (Cell& c : r.cells) {
+            if (c.source.isEmpty() || c.target.isEmpty() || !chance(rng, 0.15)) {
+                continue;
+            }
+            const int bytes = static_cast<int>(c.target.size() / 2);
+            const int by = pick(rng, 1, 4);
+            if (chance(rng, 0.7)) {
+                c.target += random_hex(rng, by);
+            } else if (bytes > by) {
+                c.target.chop(by * 2);
+            } else {
+                continue;
+            }
+            changed << r.key(c) + ':' + QString::number(c.target.size() / 2 - bytes);
+        }
+    }
+    return changed.join(' ');
+}
+
 // Lengths where reads and writes change their way: a reply's 0xF7 bytes, a
 // write's 0xFB, the one-byte offsets, the items of known length.
 const std::vector<int> kEdgeLengths = {0x01, 0x7F, 0x80,  0xF6,  0xF7, 0xF8,
@@ -647,8 +683,10 @@ TEST_F(CloneProperty, RandomRunsEndEqualOrNameEveryRegionNotCopied) {
     // 0xF7 bytes (6), no faults (10, 36: a table without entries), a lost
     // target (15) and source (332), nothing read (38), a long item read
     // late (54), a later entry's length query answered twice, so that the
-    // entry is read again and must be measured again (9004).
-    std::vector<quint32> seeds = {1, 6, 7, 10, 15, 16, 23, 25, 36, 38, 54, 332, 9004};
+    // entry is read again and must be measured again (9004), table entries
+    // longer on the target, whose old tails stay behind the values written
+    // (30016).
+    std::vector<quint32> seeds = {1, 6, 7, 10, 15, 16, 23, 25, 36, 38, 54, 332, 9004, 30016};
     const int soak_runs = qEnvironmentVariableIntValue("TESSAREL_SOAK_RUNS");
     const bool soak = soak_runs > 0;
     if (soak) {
@@ -671,10 +709,15 @@ TEST_F(CloneProperty, RandomRunsEndEqualOrNameEveryRegionNotCopied) {
     int violations = 0;
     for (const quint32 seed : seeds) {
         Rng rng(seed);
-        const Network net = random_network(rng);
+        Network net = random_network(rng);
         const Faults faults = random_faults(rng, net, false_replies);
+        const QString reshaped = reshape_target(seed, net);
         if (soak) {
-            std::cout << "seed " << seed << ", faults " << faults.text().toStdString() << std::endl;
+            std::cout << "seed " << seed << ", faults " << faults.text().toStdString();
+            if (!reshaped.isEmpty()) {
+                std::cout << ", target lengths changed " << reshaped.toStdString();
+            }
+            std::cout << std::endl;
         }
         const Result res = run_clone(net, faults);
         if (show_logs && res.checked.verdict != Verdict::Violation) {
@@ -689,7 +732,8 @@ TEST_F(CloneProperty, RandomRunsEndEqualOrNameEveryRegionNotCopied) {
                 break;
             case Verdict::Violation:
                 ++violations;
-                ADD_FAILURE() << report(seed, net, faults, res);
+                ADD_FAILURE() << report(seed, net, faults, res)
+                              << "target lengths changed: " << reshaped.toStdString() << '\n';
                 break;
         }
         if (soak) {
