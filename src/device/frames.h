@@ -30,10 +30,11 @@ void send_request(SerialLink& port, const QByteArray& request);
 
 // Only the tests of the frame reader use this: the commands go through
 // send_and_read (device/exchange.h), which keeps the link in step.
-// Reads the reply to `request` without any of that bookkeeping: the next whole frame whose CMD0 is the
-// request's with 0x40 set and whose CMD1 is the request's (see read_frame in
-// device/reply_reader.h). Returns its reply text, a damaged or short reply
-// when nothing better came, or "" when no reply came.
+// Reads the reply to `request` without any of that bookkeeping: the next
+// whole frame whose CMD0 is the request's with 0x40 set and whose CMD1 is the
+// request's (see read_frame in device/reply_reader.h). Returns its reply
+// text, a damaged or short reply when nothing better came, or "" when no
+// reply came.
 QString read_response(SerialLink& port, const QByteArray& request);
 
 // Reply checks shared by the commands.

@@ -167,10 +167,10 @@ ReadResult read_from_selections(FlowContext& flow, BarSpan span, const QString& 
     }
 
     // In the order of the file, whatever the order of the selection.
-    QList<QStringList> to_read;
+    QList<RegionRow> to_read;
     for (const RegionRow& row : region_rows(lines)) {
         if (result.regions.contains(row.name)) {
-            to_read.append(row.fields);
+            to_read.append(row);
         }
     }
 
@@ -180,10 +180,10 @@ ReadResult read_from_selections(FlowContext& flow, BarSpan span, const QString& 
     content.device().write(encode_text(read_flow_header(width)));
 
     bool any_row = false;
-    for (const QStringList& fields : to_read) {
-        const bool marked = fields.at(0).contains(QLatin1Char('*'));
-        read_and_note(flow, fields, strip_clone_mark(fields.at(0)), marked, width, content.device(),
-                      result, any_row);
+    for (const RegionRow& row : to_read) {
+        // Any mark in the name, as the read rows have always been marked.
+        const bool marked = row.fields.at(0).contains(QLatin1Char('*'));
+        read_and_note(flow, row.fields, row.name, marked, width, content.device(), result, any_row);
         bar.advance();
     }
     return finish(flow, content, content_file, result, any_row);
@@ -204,12 +204,12 @@ ReadResult clone_content_read(FlowContext& flow, BarSpan span, const QString& id
     // The marked names as the file writes them, mark included, and their
     // lines in the order of the file.
     QStringList marked_names;
-    QList<QStringList> to_read;
+    QList<RegionRow> to_read;
     for (const RegionRow& row : region_rows(lines)) {
         if (row.marked) {
             add_once(marked_names, row.fields.at(0));
             add_once(result.regions, row.name);
-            to_read.append(row.fields);
+            to_read.append(row);
         }
     }
     if (marked_names.isEmpty()) {
@@ -227,9 +227,8 @@ ReadResult clone_content_read(FlowContext& flow, BarSpan span, const QString& id
     content.device().write(encode_text(clone_flow_header(width)));
 
     bool any_row = false;
-    for (const QStringList& fields : to_read) {
-        read_and_note(flow, fields, strip_clone_mark(fields.at(0)), true, width, content.device(),
-                      result, any_row);
+    for (const RegionRow& row : to_read) {
+        read_and_note(flow, row.fields, row.name, true, width, content.device(), result, any_row);
         bar.advance();
     }
     return finish(flow, content, content_file, result, any_row);

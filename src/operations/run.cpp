@@ -223,7 +223,10 @@ RunOutcome run_start_process(const RunRequest& request, OutputLog& log, Progress
             } else {
                 write = write_from_selections(flow, bars.write, request.id_file, request.values);
             }
-            if (request.verify_after_writing && !write.written.isEmpty()) {
+            // A write that went through with nothing written still has its
+            // read back, which has nothing to read and fills its part of the
+            // bar at once.
+            if (request.verify_after_writing && (!write.written.isEmpty() || !write.error)) {
                 const Verification v =
                     verify_after_writing(flow, bars.verify, write.written, write.failed_regions);
                 for (const QString& region : v.differing) {
@@ -239,9 +242,6 @@ RunOutcome run_start_process(const RunRequest& request, OutputLog& log, Progress
                 if (v.verified > 0) {
                     update_output(log, verified_line(v.verified));
                 }
-            } else if (request.verify_after_writing && !write.error) {
-                // Nothing was written, so nothing is read back: that stage is done.
-                progress.bar_update(bars.verify.end);
             }
             port.link->flush();
         });
