@@ -79,8 +79,11 @@ Piece read_piece(SerialLink& port, const Table& t, unsigned sub, unsigned offset
     request = request_finish(request);
 
     Exchange got = send_and_read(port, request, Attempts::Twice);
-    // Status 01 asks for another try.
-    if (got.usable && reply_status(got.reply) == QLatin1String("01")) {
+    // Status 01 asks for another try. So does an entry said not to be held
+    // (0A at offset 0), which is then passed over in silence: a device that
+    // says so once by mistake would otherwise have the entry left out unseen.
+    const QString first = got.usable ? reply_status(got.reply) : QString();
+    if (first == QLatin1String("01") || (first == QLatin1String("0a") && offset == 0)) {
         const Exchange again = send_and_read(port, request, Attempts::Twice);
         if (again.serial != 0) {
             got = again;

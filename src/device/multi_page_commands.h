@@ -46,8 +46,9 @@ struct TableValues {
 // Reads every sub id from `start_sub_id` up to `entry_count` - 1. Each entry
 // is asked for with `length`, the length of the first entry (its whole length
 // from sys_nv_length); an entry whose reply may have been cut is measured and
-// read on at offsets. A `length` of 0 has every entry measured first. Entries answered with status
-// 0A are not held by the device and are passed over in silence; every other failure is one line,
+// read on at offsets. A `length` of 0 has every entry measured first.
+// Entries answered with status 0A twice in a row are not held by the device
+// and are passed over in silence; every other failure is one line,
 // "Failure: Could not read {region} entry 0x{SUB} ({problem})". After three
 // entries in a row without any reply the rest of the table is given up, in
 // one line. Sub ids stop at 0xFFFF.

@@ -359,6 +359,20 @@ TEST(ItemCommandsOnSim, MultiPageReplies) {
          "rows 1 unread 0",
          {"Success: Data Read for  sparse"},
          multi_page_row("sparse", 6, 0x0005, 0x01, 0x0001, "02", "beef", false)},
+        // "Not held" is asked once more before the entry is passed over, so
+        // a device that says it once by mistake loses nothing.
+        {"read: an entry said once not to be held",
+         {"--status", "2133/0004/0001@1=0a"},
+         [](SimBench& b) { return read_table(b); },
+         "rows 3 unread 0",
+         {"Success: Data Read for  table"},
+         all_rows},
+        {"read: an entry said twice not to be held",
+         {"--status", "2133/0004/0001=0a"},
+         [](SimBench& b) { return read_table(b); },
+         "rows 2 unread 0",
+         {"Success: Data Read for  table"},
+         table_row(0, "00112233445566778899") + table_row(2, "a0a1a2a3a4a5a6a7a8a9")},
         // An entry lost is named; the region gets no success line.
         {"read: one entry with a wrong FCS",
          {"--bad-fcs", "2133/0004/0001"},

@@ -685,8 +685,9 @@ TEST_F(CloneProperty, RandomRunsEndEqualOrNameEveryRegionNotCopied) {
     // late (54), a later entry's length query answered twice, so that the
     // entry is read again and must be measured again (9004), table entries
     // longer on the target, whose old tails stay behind the values written
-    // (30016).
-    std::vector<quint32> seeds = {1, 6, 7, 10, 15, 16, 23, 25, 36, 38, 54, 332, 9004, 30016};
+    // (30016), a source that says once that an entry it holds is not held
+    // (50140).
+    std::vector<quint32> seeds = {1, 6, 7, 10, 15, 16, 23, 25, 36, 38, 54, 332, 9004, 30016, 50140};
     const int soak_runs = qEnvironmentVariableIntValue("TESSAREL_SOAK_RUNS");
     const bool soak = soak_runs > 0;
     if (soak) {
